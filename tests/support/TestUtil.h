@@ -1,0 +1,21 @@
+// Helpers shared by the tests: readable failure output for Qt types.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << "hex:" << b.toHex(' ').toStdString(); }
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[';
+    for (const auto& s : l) { PrintTo(s, os); *os << ','; }
+    *os << ']';
+}
+QT_END_NAMESPACE
+
+// UTF-8 source text as QString.
+inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
