@@ -1,0 +1,29 @@
+// The exceptions of the program. Library routines raise them; windows catch
+// them where the user can act and show the message.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+class TvError : public std::exception {
+public:
+    explicit TvError(QString message)
+        : msg_(std::move(message)), utf8_(msg_.toStdString()) {}
+    const QString& message() const noexcept { return msg_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+private:
+    QString msg_;
+    std::string utf8_;
+};
+
+// A text that cannot be converted to a number or a date.
+class EConvertError : public TvError {
+public:
+    using TvError::TvError;
+};
+
+// The standard conversion messages.
+inline QString IntErrorText(const QString& s) { return QStringLiteral("'%1' は整数ではありません").arg(s); }
+inline QString FloatErrorText(const QString& s) { return QStringLiteral("'%1' は浮動小数点数ではありません").arg(s); }
+inline QString DateErrorText(const QString& s) { return QStringLiteral("'%1' は日付ではありません").arg(s); }
