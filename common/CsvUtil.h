@@ -12,16 +12,27 @@ QString CsvQuoteEntry(const QString& s);
 // Values joined as CsvQuote(v) + "," each: one line of the program's CSV.
 QString CsvLine(const QStringList& values);
 // Field N (1-based) of Line with every double quote removed; the empty text
-// when Line is empty or has fewer than N fields.
+// when Line is empty, has fewer than N fields or N is below 1. Plain lines
+// (a b,c) and quoted lines ("a b","c",) give the same fields.
 QString CsvField(const QString& line, int n);
-// Comma text split into its values: commas, blanks and control characters
-// separate values outside double quotes; a trailing comma adds an empty value.
+// Comma text split into its values:
+// characters U+0001..U+0020 at the start are skipped; a value in double
+// quotes runs to the next quote that is not doubled ("" stands for one) or,
+// never closed, to the end; any other value runs up to a comma or a
+// character U+0000..U+0020; blanks and control characters after a value are
+// skipped, a comma with those after it; a comma that is the very last
+// character adds one empty value; the text ends at its end or at a NUL.
 QStringList CommaTextSplit(const QString& text);
-// The name and value parts of a "name=value" item.
+// The name and value parts of a "name=value" item, split at the first "=";
+// an item without "=" is all name and has the empty value.
 QString CommaTextName(const QString& item);
 QString CommaTextValue(const QString& item);
-// S cut into pieces of at most Width bytes, each in CSV form with its comma.
-// Field 1 of the result is S cut to Width bytes without splitting a character.
+// S cut into pieces of at most Width bytes, each in CSV form with its comma;
+// a piece whose next character would straddle byte Width is cut before it
+// and padded with one blank. Field 1 of the result is S cut to Width bytes
+// without splitting a character. Width 1 takes a double-byte character
+// whole (a 2-byte piece) so that the cut always ends; Width below 1 counts
+// as 1.
 QString CsvSplitFixed(const QString& s, int width);
 // S cut to at most Width bytes without splitting a character (field 1 of
 // CsvSplitFixed), with "~" for double quotes as that form has.
@@ -30,7 +41,9 @@ QString CutToBytes(const QString& s, int width);
 // One SQL condition text "(...) " or the empty text. Kind "C" (character,
 // right-trimmed, quoted), "S" (string, quoted as is) or "N" (number). Single
 // quotes inside "C" and "S" values are doubled; an "N" value that is not a
-// number raises EConvertError and never reaches the text.
+// number (optional "-", digits, at most one ".") raises EConvertError with
+// FloatErrorText and never reaches the text; so does every item of an
+// "N" IN / NOT IN list. An "N" value with nothing numeric in it gives "".
 QString SqlCondition(const QString& fieldName, const QString& kind,
                      const QString& fromValue, const QString& toValue,
                      const QString& op = QString());
@@ -44,5 +57,6 @@ QString SqlWhereClauseEntry(const QString& conditions);
 QString SqlQuote(const QString& s);
 
 // Scrambles a plain line or unscrambles a scrambled one (bytes of the
-// Windows-31J line, up to its first NUL).
+// Windows-31J line, up to its first NUL; XOR with the key 0x07, which turns
+// no byte of a line into NUL, CR or LF).
 QByteArray ScrambleLine(const QByteArray& line);

@@ -1,0 +1,117 @@
+// The operating-system services the program relies on, each behind a small
+// interface with a Linux implementation and an in-memory fake for tests.
+// Nothing outside this folder knows which operating system it runs on.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// A named per-user marker of a running instance. It outlives a crash of the
+// process that added it and goes when it is removed or the user's session
+// ends.
+class InstanceMarker {
+public:
+    virtual ~InstanceMarker() = default;
+    virtual bool exists(const QString& name) = 0;
+    // Adds the marker; false when it exists already or cannot be made. The
+    // test and the addition are one step, so two starts cannot both win.
+    virtual bool add(const QString& name) = 0;
+    virtual bool remove(const QString& name) = 0;
+};
+
+class OsInfo {
+public:
+    virtual ~OsInfo() = default;
+    // The major version in the numbering the program's rules use: 6 and above
+    // is a system with a per-user documents folder for program data.
+    virtual int majorVersion() = 0;
+};
+
+class UserFolders {
+public:
+    virtual ~UserFolders() = default;
+    // The user's documents folder, or the empty text.
+    virtual QString documentsFolder() = 0;
+    virtual QString homeFolder() = 0;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // Opens a file, folder, web address or "mailto:" address with its
+    // associated program; false when nothing could be started.
+    virtual bool open(const QString& target) = 0;
+    // Starts a program with its arguments.
+    virtual bool start(const QString& program, const QStringList& args) = 0;
+    // Shows a file selected in the file manager.
+    virtual bool reveal(const QString& file) = 0;
+    // Starts the program again with the given arguments.
+    virtual bool restart(const QStringList& args) = 0;
+};
+
+class Trash {
+public:
+    virtual ~Trash() = default;
+    // Moves a file or folder to the user's trash; false when it could not.
+    virtual bool moveToTrash(const QString& path) = 0;
+};
+
+// Message boxes. In an unattended run the same texts go to the run log
+// through the sink, and a question takes its default answer.
+class Notifier {
+public:
+    enum class Kind { Information, Warning, Error, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~Notifier() = default;
+    Answer show(Kind kind, const QString& text, Buttons buttons = Buttons::Ok,
+                Answer defaultAnswer = Answer::Ok, const QString& caption = QString());
+    void info(const QString& text) { show(Kind::Information, text); }
+    void warning(const QString& text) { show(Kind::Warning, text); }
+    void error(const QString& text) { show(Kind::Error, text); }
+    bool confirm(const QString& text, bool defaultYes = false)
+    {
+        return show(Kind::Question, text, Buttons::YesNo,
+                    defaultYes ? Answer::Yes : Answer::No) == Answer::Yes;
+    }
+
+    // While a sink is set (an unattended run), messages go to it instead.
+    void setUnattendedSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
+    bool unattended() const { return bool(sink_); }
+
+protected:
+    virtual Answer showBox(Kind kind, const QString& text, Buttons buttons,
+                           Answer defaultAnswer, const QString& caption) = 0;
+
+private:
+    std::function<void(const QString&)> sink_;
+};
+
+// The services in use. Production implementations are made on first use;
+// tests put fakes in their place.
+struct Services {
+    std::shared_ptr<InstanceMarker> instanceMarker;
+    std::shared_ptr<OsInfo> osInfo;
+    std::shared_ptr<UserFolders> userFolders;
+    std::shared_ptr<Shell> shell;
+    std::shared_ptr<Trash> trash;
+    std::shared_ptr<Notifier> notifier;
+};
+
+Services& services();
+inline InstanceMarker& instanceMarker() { return *services().instanceMarker; }
+inline OsInfo& osInfo() { return *services().osInfo; }
+inline UserFolders& userFolders() { return *services().userFolders; }
+inline Shell& shell() { return *services().shell; }
+inline Trash& trash() { return *services().trash; }
+inline Notifier& notifier() { return *services().notifier; }
+
+// The production set.
+Services linuxServices();
+
+} // namespace platform
