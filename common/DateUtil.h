@@ -9,7 +9,12 @@
 
 using TDateTime = double;
 
-// Conversions between date-time values and Qt's types.
+// Conversions between date-time values and Qt's types. As in the classic
+// date-time type the
+// integer part (truncated toward zero) is the day and the magnitude of the
+// fraction the time of day: -1.25 is 29 December 1899, 06:00. Values that
+// are not finite or lie outside the years 1..9999 give an invalid QDate /
+// QDateTime; invalid Qt values give 0.
 TDateTime ToDateTime(const QDateTime& t);
 TDateTime ToDateTime(const QDate& d);
 QDateTime FromDateTime(TDateTime d);
@@ -22,6 +27,10 @@ int DateToYmd(const QDate& d);
 // Date-time of a yyyymmdd integer; raises EConvertError
 // "'%s' は日付ではありません" when it is not a valid date.
 TDateTime YmdToDate(int ymd);
+// The date of a yyyymmdd value without raising: the value is written with
+// the number picture "####/##/##" (*tried, the text named by the error) and
+// read as year/month/day (each part digits, the year as written, 1..9999).
+bool TryYmdToQDate(qint64 ymd, QDate* date, QString* tried = nullptr);
 // "yyyy/mm/dd"; the empty text for 0, for values of 90000000 and more and on
 // any error.
 QString YmdToStr(int ymd);
@@ -31,7 +40,8 @@ int YmdMonthEnd(int ymd, const QString& fmt = QStringLiteral("yyyymmdd"));
 // Date moved by whole years, months (clamping the day) and days; raises
 // EConvertError "日付に変換できない値が渡されました" outside years 1..9999.
 TDateTime DateAddYmd(int years, int months, int days, TDateTime date);
-// Whole calendar days between the two dates, never negative.
+// Whole calendar days between the date parts of the two values, never
+// negative (23:00 on one day to 01:00 on the next is 1).
 int DateDiffDays(TDateTime d1, TDateTime d2);
 int DateYear(TDateTime d);
 int DateDay(TDateTime d);
@@ -41,5 +51,9 @@ int TodayDay();
 bool NormalizeDateInput(QString& s);
 // Typed time input to " h:mm"/"hh:mm" (or empty); false with S = "E".
 bool NormalizeTimeInput(QString& s);
-// Writes a date with a date picture (Y, M, D runs; everything else copied).
+// Writes a date with a date picture: runs of Y/y (one or two letters: the
+// year's last two digits; three or more: four digits), M/m (one: month
+// without leading zero; two or more: two digits), D/d (the same for the
+// day); every other character, double-byte ones included, is copied. The
+// empty text for an invalid date.
 QString FormatDatePicture(const QDate& d, const QString& picture);
