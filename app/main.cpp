@@ -1,11 +1,22 @@
 #include "app/TFm_Main.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    TFm_Main w;
-    w.show();
-    return app.exec();
+    QStringList args = QCoreApplication::arguments();
+    // The name the program was started under decides its identity, so a
+    // link named tolvex_d starts in debug mode.
+    const QString first = args.isEmpty() ? QString() : args.takeFirst();
+    const QString exe = QFileInfo(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                  + QFileInfo(first).fileName()).absoluteFilePath();
+    int status;
+    {
+        TFm_Main w(args, first.isEmpty() ? QCoreApplication::applicationFilePath() : exe);
+        w.show();
+        status = app.exec();
+    }
+    return status;
 }

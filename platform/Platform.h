@@ -80,6 +80,13 @@ public:
                     defaultYes ? Answer::Yes : Answer::No) == Answer::Yes;
     }
 
+    // A box even in an unattended run (the switch help is the one such box).
+    Answer showDialog(Kind kind, const QString& text, Buttons buttons = Buttons::Ok,
+                      Answer defaultAnswer = Answer::Ok, const QString& caption = QString())
+    {
+        return showBox(kind, text, buttons, defaultAnswer, caption);
+    }
+
     // While a sink is set (an unattended run), messages go to it instead.
     void setUnattendedSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
     bool unattended() const { return bool(sink_); }

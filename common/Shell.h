@@ -1,0 +1,18 @@
+// Folder and shell routines that go through the operating-system layer.
+#pragma once
+
+#include <QString>
+
+// The user's documents folder when it exists, else the empty text.
+QString GetMyDocumentsDir();
+// Moves a folder with its contents to the user's trash; never deletes it for
+// good. Errors are swallowed: false when it could not.
+bool ShellDeleteFolder(const QString& folder);
+// Opens Target with its associated program, or runs Program with Target as
+// its argument; Verb "OPEN" (or empty) is the only one the system uses.
+// A Program "explorer.exe" with "/select,<file>" shows the file in the file
+// manager.
+void ShellOpen(const QString& target, const QString& program = QString(),
+               const QString& verb = QString());
+// The browser's link colours (link, hover, visited) as palette colours.
+void GetIELinkColors(unsigned* link, unsigned* hover, unsigned* visited);
