@@ -1,4 +1,5 @@
 #include "app/TFm_Main.h"
+#include "platform/Termination.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::QuitOnTerminationSignals();
     QStringList args = QCoreApplication::arguments();
     // The name the program was started under decides its identity, so a
     // link named tolvex_d starts in debug mode.

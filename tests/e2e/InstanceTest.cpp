@@ -1,0 +1,114 @@
+// Two real processes of the program and the single running instance.
+#include "common/Sjis.h"
+
+#include "support/TestUtil.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class TwoProcesses : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        QDir().mkpath(runtimeDir());
+        QDir().mkpath(home());
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    QString home() const { return tmp.path() + QStringLiteral("/home"); }
+    QString runtimeDir() const { return tmp.path() + QStringLiteral("/run"); }
+    QString dataFolder() const { return home() + QStringLiteral("/Documents/TOLVEX"); }
+    QString marker() const { return runtimeDir() + QStringLiteral("/tolvex/TOL-VEX%21.instance"); }
+
+    void start(QProcess& p, const QStringList& args)
+    {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(TOLVEX_EXE), args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    // Waits on a condition with a deadline.
+    template <class F> bool waitFor(F cond, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > ms)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    QString runLog() const
+    {
+        QString all;
+        for (const QString& f : QDir(dataFolder()).entryList({QStringLiteral("Exec*.log")})) {
+            QFile file(dataFolder() + QLatin1Char('/') + f);
+            if (file.open(QIODevice::ReadOnly))
+                all += SjisDecode(file.readAll());
+        }
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_F(TwoProcesses, SecondStartIsRefusedAndWaitingStartFollows)
+{
+    const QStringList unattended{QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")};
+
+    QProcess first;
+    start(first, {});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(marker()); })) << "first instance never claimed";
+
+    QProcess second;
+    start(second, unattended);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(runLog().contains(U("①重複起動"))) << runLog().toStdString();
+    EXPECT_TRUE(QFile::exists(marker())) << "a refused start must leave the marker alone";
+
+    QProcess third;
+    start(third, QStringList{QStringLiteral("/W")} + unattended);
+    EXPECT_FALSE(third.waitForFinished(1000)) << "a start with /W must wait for its predecessor";
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(third.waitForFinished(30000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
+    EXPECT_FALSE(QFile::exists(marker())) << "the ended run releases its marker";
+}
+
+TEST_F(TwoProcesses, ClearSwitchRecoversAfterACrash)
+{
+    // A marker left behind by a crashed run.
+    QDir().mkpath(runtimeDir() + QStringLiteral("/tolvex"));
+    QFile stale(marker());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    QProcess refused;
+    start(refused, {QStringLiteral("/R"), QStringLiteral("/DS=1")});
+    ASSERT_TRUE(refused.waitForFinished(20000));
+    EXPECT_EQ(refused.exitCode(), 1);
+
+    QProcess cleared;
+    start(cleared, {QStringLiteral("/AC"), QStringLiteral("/R"), QStringLiteral("/DS=1")});
+    ASSERT_TRUE(cleared.waitForFinished(20000));
+    EXPECT_EQ(cleared.exitCode(), 0);
+}
