@@ -1,0 +1,61 @@
+#include "platform/Fakes.h"
+#include "platform/Platform.h"
+
+#include "support/TestUtil.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Platform, InstanceMarkerIsAtomicAndPersistent)
+{
+    QTemporaryDir tmp;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", tmp.path().toLocal8Bit());
+    const auto services = platform::linuxServices();
+    auto& m = *services.instanceMarker;
+    const QString name = U("TOL-VEX!");
+    EXPECT_FALSE(m.exists(name));
+    EXPECT_TRUE(m.add(name));
+    EXPECT_FALSE(m.add(name)); // the second claim loses
+    EXPECT_TRUE(m.exists(name));
+    // The marker is a file of its own: it outlives the process that made it.
+    EXPECT_TRUE(QFile::exists(tmp.path() + U("/tolvex/TOL-VEX%21.instance")));
+    EXPECT_TRUE(m.remove(name));
+    EXPECT_FALSE(m.exists(name));
+    EXPECT_TRUE(m.add(U("a/b..c"))); // names never reach outside the folder
+    EXPECT_TRUE(m.exists(U("a/b..c")));
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST(Platform, TrashMovesAFolderAway)
+{
+    QTemporaryDir tmp;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (tmp.path() + U("/share")).toLocal8Bit());
+    const QString victim = tmp.path() + U("/old data");
+    QDir().mkpath(victim + U("/sub"));
+    EXPECT_TRUE(platform::linuxServices().trash->moveToTrash(victim));
+    EXPECT_FALSE(QFileInfo::exists(victim));
+    qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST(Platform, NotifierRoutesToTheSinkInAnUnattendedRun)
+{
+    platform::FakeNotifier n;
+    QStringList logged;
+    n.setUnattendedSink([&](const QString& t) { logged << t; });
+    EXPECT_TRUE(n.unattended());
+    n.error(U("ｴﾗｰ"));
+    // A question takes its default answer and still reaches the log.
+    EXPECT_FALSE(n.confirm(U("続けますか？")));
+    EXPECT_TRUE(n.confirm(U("続けますか？"), true));
+    EXPECT_EQ(logged.size(), 3);
+    EXPECT_TRUE(n.shown.isEmpty());
+    // The switch help is a box all the same.
+    n.showDialog(platform::Notifier::Kind::Information, U("help"));
+    EXPECT_EQ(n.texts(), QStringList{U("help")});
+    n.setUnattendedSink(nullptr);
+    n.answers = {platform::Notifier::Answer::Yes};
+    EXPECT_TRUE(n.confirm(U("q")));
+}
