@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -99,9 +100,44 @@ public:
     }
 };
 
+// The freedesktop.org trash of the user. Written here rather than taken from
+// QFile::moveToTrash, which in this Qt falls back to the current folder when
+// the trash folder does not exist yet. A move that cannot be a rename (another
+// file system) fails: nothing is ever deleted for good.
 class LinuxTrash : public Trash {
 public:
-    bool moveToTrash(const QString& path) override { return QFile::moveToTrash(path); }
+    bool moveToTrash(const QString& path) override
+    {
+        const QFileInfo fi(path);
+        if (!fi.exists() && !fi.isSymLink())
+            return false;
+        QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+        if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+            dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+        const QString trash = dataHome + QStringLiteral("/Trash");
+        if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
+            return false;
+        const QString base = fi.fileName();
+        for (int n = 1; n < 10000; ++n) {
+            const QString name = n == 1 ? base : QStringLiteral("%1.%2").arg(base).arg(n);
+            QFile info(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+            if (!info.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                continue;
+            info.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(fi.absoluteFilePath(), "/")
+                       + "\nDeletionDate="
+                       + QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + "\n");
+            info.close();
+            const QString target = trash + QStringLiteral("/files/") + name;
+            if (QFileInfo::exists(target) || !QDir().rename(fi.absoluteFilePath(), target)) {
+                info.remove();
+                if (QFileInfo::exists(target))
+                    continue;
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
 };
 
 class QtNotifier : public Notifier {

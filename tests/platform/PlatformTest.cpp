@@ -35,8 +35,16 @@ TEST(Platform, TrashMovesAFolderAway)
     qputenv("XDG_DATA_HOME", (tmp.path() + U("/share")).toLocal8Bit());
     const QString victim = tmp.path() + U("/old data");
     QDir().mkpath(victim + U("/sub"));
-    EXPECT_TRUE(platform::linuxServices().trash->moveToTrash(victim));
+    const auto services = platform::linuxServices();
+    EXPECT_TRUE(services.trash->moveToTrash(victim));
     EXPECT_FALSE(QFileInfo::exists(victim));
+    EXPECT_TRUE(QFileInfo(tmp.path() + U("/share/Trash/files/old data/sub")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(tmp.path() + U("/share/Trash/info/old data.trashinfo")));
+    // A second folder of the same name does not replace the first.
+    QDir().mkpath(victim);
+    EXPECT_TRUE(services.trash->moveToTrash(victim));
+    EXPECT_TRUE(QFileInfo(tmp.path() + U("/share/Trash/files/old data.2")).isDir());
+    EXPECT_FALSE(services.trash->moveToTrash(tmp.path() + U("/missing")));
     qputenv("XDG_DATA_HOME", saved);
 }
 
