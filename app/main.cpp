@@ -1,4 +1,5 @@
 #include "app/TFm_Main.h"
+#include "platform/BrowserEngine.h"
 #include "platform/Termination.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::PrepareBrowserEngine();
     QApplication app(argc, argv);
     platform::QuitOnTerminationSignals();
     QStringList args = QCoreApplication::arguments();

@@ -1,4 +1,6 @@
 // Test entry point: a QApplication on the offscreen platform, then GoogleTest.
+#include "platform/BrowserEngine.h"
+
 #include <QApplication>
 #include <gmock/gmock.h>
 
@@ -6,6 +8,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::PrepareBrowserEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

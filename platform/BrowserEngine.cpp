@@ -1,0 +1,24 @@
+#include "platform/BrowserEngine.h"
+
+#include <QCoreApplication>
+#include <QByteArray>
+
+#include <unistd.h>
+
+namespace platform {
+
+void PrepareBrowserEngine()
+{
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char* f : {"--disable-gpu", "--disable-background-networking",
+                          "--disable-component-update", "--no-first-run"}) {
+        if (!flags.contains(f))
+            flags += QByteArray(flags.isEmpty() ? "" : " ") + f;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+} // namespace platform
