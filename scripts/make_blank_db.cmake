@@ -1,0 +1,16 @@
+# Makes the blank database from its schema script with isql-fb.
+#   cmake -DISQL=... -DSQL=... -DOUT=... -P make_blank_db.cmake
+file(REMOVE ${OUT})
+get_filename_component(_dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${_dir})
+file(READ ${SQL} _text)
+string(REPLACE "@DBFILE@" "${OUT}.tmp" _text "${_text}")
+file(REMOVE ${OUT}.tmp)
+file(WRITE ${OUT}.sql "${_text}")
+execute_process(COMMAND ${ISQL} -q -b -i ${OUT}.sql RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+file(REMOVE ${OUT}.sql)
+if(NOT _rc EQUAL 0 OR NOT EXISTS ${OUT}.tmp)
+  file(REMOVE ${OUT}.tmp)
+  message(FATAL_ERROR "isql-fb failed (${_rc}): ${_out} ${_err}")
+endif()
+file(RENAME ${OUT}.tmp ${OUT})
