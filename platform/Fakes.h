@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <deque>
@@ -83,6 +84,30 @@ protected:
     }
 };
 
+class FakeDbEngine : public DbEngine {
+public:
+    QString systemEngine;
+    QString client = QStringLiteral("/usr/lib/libfbclient.so.2");
+    QList<Service> serviceList;
+    QStringList started;
+    bool startSucceeds = true;
+    QMap<QString, QString> versions; // path → version
+    QString systemEngineLibrary() override { return systemEngine; }
+    QString clientLibrary() override { return client; }
+    QList<Service> services() override { return serviceList; }
+    bool startService(const QString& name, int) override
+    {
+        started << name;
+        if (!startSucceeds)
+            return false;
+        for (auto& s : serviceList)
+            if (s.name == name)
+                s.running = true;
+        return true;
+    }
+    QString libraryVersion(const QString& path) override { return versions.value(path); }
+};
+
 // Puts fakes in place for one scope and restores the services after.
 class ScopedFakes {
 public:
@@ -92,10 +117,11 @@ public:
     std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
     std::shared_ptr<FakeTrash> trash = std::make_shared<FakeTrash>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    std::shared_ptr<FakeDbEngine> engine = std::make_shared<FakeDbEngine>();
 
     ScopedFakes() : saved_(services())
     {
-        services() = Services{marker, os, folders, shell, trash, notifier};
+        services() = Services{marker, os, folders, shell, trash, notifier, engine};
     }
     ~ScopedFakes() { services() = saved_; }
     ScopedFakes(const ScopedFakes&) = delete;

@@ -195,6 +195,8 @@ protected:
 
 } // namespace
 
+std::shared_ptr<DbEngine> linuxDbEngine();
+
 Services linuxServices()
 {
     return Services{
@@ -204,6 +206,7 @@ Services linuxServices()
         std::make_shared<LinuxShell>(),
         std::make_shared<LinuxTrash>(),
         std::make_shared<QtNotifier>(),
+        linuxDbEngine(),
     };
 }
 

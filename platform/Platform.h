@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -99,6 +100,28 @@ private:
     std::function<void(const QString&)> sink_;
 };
 
+// The database engine as installed on this machine: a system-wide engine
+// library, server services, and the version the client library reports.
+class DbEngine {
+public:
+    struct Service {
+        QString name;
+        bool running = false;
+    };
+    virtual ~DbEngine() = default;
+    // The engine library of a system-wide install, empty when there is none.
+    virtual QString systemEngineLibrary() = 0;
+    // The client library the program connects through, empty when missing.
+    virtual QString clientLibrary() = 0;
+    // Firebird or InterBase server services known to the system.
+    virtual QList<Service> services() = 0;
+    // Starts a service and waits, at most timeoutMs, until it runs.
+    virtual bool startService(const QString& name, int timeoutMs) = 0;
+    // The engine version behind a library file ("3.0.11.33637"), empty when
+    // it cannot be told.
+    virtual QString libraryVersion(const QString& path) = 0;
+};
+
 // The services in use. Production implementations are made on first use;
 // tests put fakes in their place.
 struct Services {
@@ -108,6 +131,7 @@ struct Services {
     std::shared_ptr<Shell> shell;
     std::shared_ptr<Trash> trash;
     std::shared_ptr<Notifier> notifier;
+    std::shared_ptr<DbEngine> dbEngine;
 };
 
 Services& services();
@@ -117,6 +141,7 @@ inline UserFolders& userFolders() { return *services().userFolders; }
 inline Shell& shell() { return *services().shell; }
 inline Trash& trash() { return *services().trash; }
 inline Notifier& notifier() { return *services().notifier; }
+inline DbEngine& dbEngine() { return *services().dbEngine; }
 
 // The production set.
 Services linuxServices();

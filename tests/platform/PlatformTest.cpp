@@ -67,3 +67,13 @@ TEST(Platform, NotifierRoutesToTheSinkInAnUnattendedRun)
     n.answers = {platform::Notifier::Answer::Yes};
     EXPECT_TRUE(n.confirm(U("q")));
 }
+
+TEST(Platform, EngineVersionComesFromTheClientLibrary)
+{
+    const auto services = platform::linuxServices();
+    auto& engine = *services.dbEngine;
+    ASSERT_FALSE(engine.clientLibrary().isEmpty()) << "the client library is installed with the program";
+    const QString v = engine.libraryVersion(engine.systemEngineLibrary());
+    EXPECT_TRUE(v.startsWith(U("3.0."))) << v.toStdString();
+    EXPECT_FALSE(engine.systemEngineLibrary().isEmpty());
+}
