@@ -1,0 +1,25 @@
+# Packs the files a private embedded engine needs into one archive:
+# firebird.conf, firebird.msg, plugins/libEngine12.so and intl/.
+#   cmake -DOUT=... -DSTAGE=... -P make_engine_archive.cmake
+set(_src "")
+foreach(_c /usr/lib/x86_64-linux-gnu/firebird/3.0 /usr/lib/aarch64-linux-gnu/firebird/3.0 /usr/lib/firebird/3.0)
+  if(EXISTS ${_c}/plugins/libEngine12.so)
+    set(_src ${_c})
+    break()
+  endif()
+endforeach()
+if(NOT _src)
+  message(FATAL_ERROR "no installed Firebird engine to pack")
+endif()
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${STAGE}/plugins ${STAGE}/intl)
+file(WRITE ${STAGE}/firebird.conf "# Private embedded engine of the program.\nProviders = Engine12\n")
+file(COPY ${_src}/firebird.msg DESTINATION ${STAGE})
+file(COPY ${_src}/plugins/libEngine12.so DESTINATION ${STAGE}/plugins)
+file(COPY ${_src}/intl/libfbintl.so ${_src}/intl/fbintl.conf DESTINATION ${STAGE}/intl)
+file(REMOVE ${OUT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT} --format=zip firebird.conf firebird.msg plugins intl
+                WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "could not pack the engine archive")
+endif()
