@@ -1,3 +1,4 @@
+#include "app/EngineCheck.h"
 #include "app/TFm_Main.h"
 #include "platform/BrowserEngine.h"
 #include "platform/Termination.h"
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     platform::PrepareBrowserEngine();
     QApplication app(argc, argv);
     platform::QuitOnTerminationSignals();
+    // Before the first connection: a private engine beside the program.
+    UsePrivateEngineIfInstalled(QCoreApplication::applicationDirPath());
     QStringList args = QCoreApplication::arguments();
     // The name the program was started under decides its identity, so a
     // link named tolvex_d starts in debug mode.
