@@ -1,26 +1,23 @@
 #include "app/TFm_Main.h"
 
+#include "app/Database.h"
+#include "app/EngineCheck.h"
 #include "common/Clock.h"
 #include "common/Ini.h"
 #include "common/Shell.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QButtonGroup>
 #include <QDateEdit>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 TFm_Main::TFm_Main(const QStringList& args, const QString& exeFilePath, QWidget* parent)
     : QMainWindow(parent)
 {
-    CreateControls();
+    BuildControls(this);
     FormCreate(args, exeFilePath);
 }
 
@@ -29,53 +26,19 @@ TFm_Main::~TFm_Main()
     FormDestroy();
 }
 
-void TFm_Main::CreateControls()
+void TFm_Main::SetRadioChecked(std::initializer_list<QRadioButton*> group, QRadioButton* which)
 {
-    auto* central = new QWidget(this);
-    auto* box = new QVBoxLayout(central);
-    Lb_PgmName = new QLabel(central);
-    Lb_PgmVer = new QLabel(central);
-    box->addWidget(Lb_PgmName);
-    box->addWidget(Lb_PgmVer);
-    box->addStretch();
-    setCentralWidget(central);
-
-    // Controls the later windows read; the main window's tabs place them.
-    auto edit = [this] { auto* e = new QLineEdit(this); e->hide(); return e; };
-    auto combo = [this] { auto* c = new QComboBox(this); c->setEditable(true); c->hide(); return c; };
-    auto check = [this] { auto* c = new QCheckBox(this); c->hide(); return c; };
-    auto radio = [this] { auto* r = new QRadioButton(this); r->hide(); return r; };
-    auto list = [this] { auto* l = new QListWidget(this); l->hide(); return l; };
-    auto date = [this] {
-        auto* d = new QDateEdit(this);
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        d->setCalendarPopup(true);
-        d->hide();
-        return d;
-    };
-    Ed_URL = edit();
-    Dt_Date1 = date();
-    Dt_Date2 = date();
-    for (QComboBox** c : {&Cb_CAR1, &Cb_CAR2, &Cb_ETC1, &Cb_ETC2, &Cb_GRP1, &Cb_GRP2,
-                          &Cb_DRV1, &Cb_DRV2, &Cb_NOT1, &Cb_NOT2, &Cb_UIDOn})
-        *c = combo();
-    Ed_CAROn = edit();
-    Lx_ID = list();
-    Lx_ID2 = list();
-    Ed_SaveD = edit();
-    Ed_SaveD2 = edit();
-    Ed_FLAG1 = edit(); Ed_FLAG2 = edit(); Ed_FLAG3 = edit();
-    Rb_DFlag1 = radio(); Rb_DFlag2 = radio(); Rb_DFlag3 = radio(); Rb_DFlagN = radio();
-    Ck_UDdrv = check(); Ck_UDflg = check(); Ck_AddRD = check();
-    Ck_OptCAR = check(); Ck_OptETC = check();
-    Bt_ReLoadCAR = new QPushButton(this); Bt_ReLoadCAR->hide();
-    Bt_ReLoadETC = new QPushButton(this); Bt_ReLoadETC->hide();
-    Lb_NOT = new QLabel(this); Lb_NOT->hide();
-    Ed_MyAdd1 = edit(); Ed_MyAdd2 = edit(); Ed_MyName = edit();
-    Rb_P_v24 = radio(); Rb_P_v25 = radio(); Rb_P_v26 = radio(); Rb_P_v27 = radio();
-    Rb_P_DUL = radio(); Rb_P_DCL = radio();
-    Lx_Repdesign = list();
-    Bt_Exec = new QPushButton(this); Bt_Exec->hide();
+    if (which) {
+        which->setChecked(true);
+        return;
+    }
+    for (QRadioButton* r : group) {
+        if (r->group()) {
+            UncheckAll(r->group());
+            return;
+        }
+        r->setChecked(false);
+    }
 }
 
 void TFm_Main::FormCreate(const QStringList& args, const QString& exeFilePath)
@@ -96,25 +59,48 @@ void TFm_Main::FormCreate(const QStringList& args, const QString& exeFilePath)
     }
     const bool sideEffects = s.InstanceClaimed;
     ParseCommandLine(s, args, sideEffects);
-    if (s.DebugMode && sideEffects)
-        IniEraseSection(QStringLiteral("DEBUG"), s.DataFolder);
-
+    if (s.DebugMode && sideEffects) {
+        try {
+            IniEraseSection(QStringLiteral("DEBUG"), s.DataFolder);
+        } catch (const TvError&) {
+        }
+    }
     s.LogFolder = ConfiguredLogFolder(s.DataFolder);
     if (s.UnattendedRun)
         platform::notifier().setUnattendedSink([this](const QString& m) { WriteExecLog(m); });
+
+    SetTabShown(Tb_PDF, s.Options.showPdfTab);
+    SetTabShown(Tb_Abort2, s.DebugMode);
+    SetTabShown(Tb_RDM_Main, s.DebugMode);
 
     setWindowTitle(s.DisplayName);
     QApplication::setApplicationDisplayName(s.DisplayName);
     Lb_PgmName->setText(s.DisplayName);
     Lb_PgmVer->setText(QStringLiteral("version %1").arg(s.VersionText));
     setWindowTitle(windowTitle() + QStringLiteral("(v%1)").arg(s.VersionText));
-    resize(800, 600);
+    Lb_CopyR->setText(s.OwnerNotice);
+    Lb_PgmSite->setText(s.SiteAddress);
+    Lb_PgmMail->setText(s.ContactAddress);
+    unsigned link = 0, hover = 0, visited = 0;
+    GetIELinkColors(&link, &hover, &visited);
+    s.LinkColors = {link, hover, visited};
 
     s.FetchStartTime = Clock::Now();
     s.FirstActivation = true;
     const QDate today = Clock::Today();
     Dt_Date1->setDate(today.addDays(-62));
     Dt_Date2->setDate(Dt_Date1->date().addDays(62));
+
+    if (sideEffects) {
+        LoadSettings();
+        settingsLoaded_ = true;
+    }
+    if (!s.ServerDatabase.isEmpty()) {
+        Lb_DBServer->setText(QStringLiteral("Database = ") + s.ServerDatabase);
+        Lb_DBServer->setVisible(true);
+    } else {
+        Lb_DBServer->setVisible(false);
+    }
 }
 
 void TFm_Main::showEvent(QShowEvent* e)
@@ -130,30 +116,40 @@ void TFm_Main::FormActivate()
     if (!s.FirstActivation)
         return;
     s.FirstActivation = false;
+    auto& n = platform::notifier();
 
     // Switch help: shown even in an unattended run, then the end.
     if (s.Options.help) {
-        platform::notifier().showDialog(platform::Notifier::Kind::Information,
-                                        SwitchHelpText(s.SiteAddress));
+        n.showDialog(platform::Notifier::Kind::Information, SwitchHelpText(s.SiteAddress));
         EndProgram(0);
         return;
     }
     if (!s.InstanceClaimed) {
-        Report(InstanceMessage(claim_), true);
+        n.error(InstanceMessage(claim_));
         EndProgram(1);
         return;
     }
+
+    // Database.
+    DatabaseCheck check(s, QStringLiteral("main"));
+    const DbCheckResult result = check.Run();
+    if (!check.databaseLabel.isEmpty()) {
+        Lb_DBServer->setText(check.databaseLabel);
+        Lb_DBServer->setVisible(true);
+    }
+    if (!HandleDatabaseCheck(s, result)) {
+        check.db = QSqlDatabase();
+        CloseFirebird(QStringLiteral("main"));
+        EndProgram(1);
+        return;
+    }
+    DbConnection = check.db;
+
     // The later start-up steps join here.
     if (s.UnattendedRun) {
         WriteExecLog(QStringLiteral("----- end -----"));
         EndProgram(0);
     }
-}
-
-void TFm_Main::Report(const QString& text, bool error)
-{
-    auto& n = platform::notifier();
-    n.show(error ? platform::Notifier::Kind::Error : platform::Notifier::Kind::Information, text);
 }
 
 void TFm_Main::EndProgram(int status)
@@ -176,6 +172,17 @@ void TFm_Main::FormDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
+    if (settingsLoaded_ && state_.InstanceClaimed) {
+        try {
+            SaveSettings();
+        } catch (const TvError& e) {
+            platform::notifier().error(e.message());
+        }
+    }
     platform::notifier().setUnattendedSink(nullptr);
+    if (DbConnection.isValid()) {
+        DbConnection = QSqlDatabase();
+        CloseFirebird(QStringLiteral("main"));
+    }
     ReleaseSingleInstance(state_);
 }

@@ -1,22 +1,23 @@
 // The main window of the program and the owner of its shared run state.
 #pragma once
 
+#include "app/MainControls.h"
 #include "app/ProgramStart.h"
 #include "app/RunState.h"
 
 #include <QMainWindow>
+#include <QSqlDatabase>
 #include <QStringList>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QRadioButton;
 
-class TFm_Main : public QMainWindow {
+// Defaults of settings the user has not made.
+extern const char* const kDefaultServiceUrl;
+extern const char* const kDefaultRoadSiteUrl;
+// The choices of the free note's caption with a stored name put first.
+QStringList NoteCaptionChoices(const QString& stored);
+
+class TFm_Main : public QMainWindow, public MainControls {
     Q_OBJECT
 public:
     // args: the command-line parameters without the program path.
@@ -29,40 +30,16 @@ public:
     // Appends a message to the run log of the day.
     void WriteExecLog(const QString& message);
 
+    // Settings of section "CONFIG".
+    void LoadSettings();
+    void SaveSettings();
+
+    // The local database, open after the start-up's database step.
+    QSqlDatabase DbConnection;
+
     // Set when a start-up step ended the program; the exit status follows.
     bool EndRequested() const { return endRequested_; }
     int ExitStatus() const { return exitStatus_; }
-
-    // Controls that other windows read.
-    QLineEdit* Ed_URL = nullptr;
-    QDateEdit* Dt_Date1 = nullptr;
-    QDateEdit* Dt_Date2 = nullptr;
-    QComboBox* Cb_CAR1 = nullptr; QComboBox* Cb_CAR2 = nullptr;
-    QComboBox* Cb_ETC1 = nullptr; QComboBox* Cb_ETC2 = nullptr;
-    QComboBox* Cb_GRP1 = nullptr; QComboBox* Cb_GRP2 = nullptr;
-    QComboBox* Cb_DRV1 = nullptr; QComboBox* Cb_DRV2 = nullptr;
-    QComboBox* Cb_NOT1 = nullptr; QComboBox* Cb_NOT2 = nullptr;
-    QComboBox* Cb_UIDOn = nullptr;
-    QLineEdit* Ed_CAROn = nullptr;
-    QListWidget* Lx_ID = nullptr;
-    QListWidget* Lx_ID2 = nullptr;
-    QLineEdit* Ed_SaveD = nullptr;
-    QLineEdit* Ed_SaveD2 = nullptr;
-    QLineEdit* Ed_FLAG1 = nullptr; QLineEdit* Ed_FLAG2 = nullptr; QLineEdit* Ed_FLAG3 = nullptr;
-    QRadioButton* Rb_DFlag1 = nullptr; QRadioButton* Rb_DFlag2 = nullptr;
-    QRadioButton* Rb_DFlag3 = nullptr; QRadioButton* Rb_DFlagN = nullptr;
-    QCheckBox* Ck_UDdrv = nullptr; QCheckBox* Ck_UDflg = nullptr; QCheckBox* Ck_AddRD = nullptr;
-    QCheckBox* Ck_OptCAR = nullptr; QCheckBox* Ck_OptETC = nullptr;
-    QPushButton* Bt_ReLoadCAR = nullptr; QPushButton* Bt_ReLoadETC = nullptr;
-    QLabel* Lb_NOT = nullptr;
-    QLineEdit* Ed_MyAdd1 = nullptr; QLineEdit* Ed_MyAdd2 = nullptr; QLineEdit* Ed_MyName = nullptr;
-    QRadioButton* Rb_P_v24 = nullptr; QRadioButton* Rb_P_v25 = nullptr;
-    QRadioButton* Rb_P_v26 = nullptr; QRadioButton* Rb_P_v27 = nullptr;
-    QRadioButton* Rb_P_DUL = nullptr; QRadioButton* Rb_P_DCL = nullptr;
-    QListWidget* Lx_Repdesign = nullptr;
-    QPushButton* Bt_Exec = nullptr;
-    QLabel* Lb_PgmName = nullptr;
-    QLabel* Lb_PgmVer = nullptr;
 
 public slots:
     void FormActivate();
@@ -73,15 +50,15 @@ protected:
 private:
     void FormCreate(const QStringList& args, const QString& exeFilePath);
     void FormDestroy();
-    void CreateControls();
     // Ends the program once control is back in the event loop.
     void EndProgram(int status);
-    // A message box, or the run log in an unattended run.
-    void Report(const QString& text, bool error);
+    // Checks one radio button of a group, or none.
+    static void SetRadioChecked(std::initializer_list<QRadioButton*> group, QRadioButton* which);
 
     RunState state_;
     InstanceClaim claim_ = InstanceClaim::Claimed;
     bool endRequested_ = false;
     int exitStatus_ = 0;
     bool destroyed_ = false;
+    bool settingsLoaded_ = false;
 };
