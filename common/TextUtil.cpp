@@ -54,6 +54,23 @@ QString DeleteBetween(const QString& s, const QString& startMark, const QString&
 {
     if (startMark.isEmpty() || endMark.isEmpty())
         return s;
+    const QStringView text = beforeNul(s);
+    if (startMark.size() == 1) {
+        // One pass: a removal cannot make a new one-character start mark.
+        QString out;
+        out.reserve(s.size());
+        qsizetype pos = 0;
+        for (;;) {
+            const qsizetype a = text.indexOf(startMark, pos);
+            const qsizetype b = a < 0 ? -1 : text.indexOf(endMark, a);
+            if (b < 0)
+                break;
+            out += text.mid(pos, a - pos);
+            pos = b + endMark.size();
+        }
+        out += QStringView(s).mid(pos);
+        return out;
+    }
     QString t = s;
     qsizetype from = 0;
     for (;;) {
@@ -64,7 +81,7 @@ QString DeleteBetween(const QString& s, const QString& startMark, const QString&
         if (b < 0)
             break;
         t.remove(a, b + endMark.size() - a);
-        // Nothing before a can hold a start mark any more.
+        // A removal may join the text around it into a new start mark.
         from = qMax<qsizetype>(0, a - startMark.size() + 1);
     }
     return t;
