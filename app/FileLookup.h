@@ -1,0 +1,10 @@
+// Files named by the program are looked up as Windows would find them:
+// without regard to letter case.
+#pragma once
+
+#include <QString>
+
+// The path of the file Name in Folder; an exact match wins, else the first
+// name (in sorted order) that differs only in letter case. Empty when there
+// is none.
+QString FindFileIgnoringCase(const QString& folder, const QString& name);
