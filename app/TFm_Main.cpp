@@ -2,6 +2,7 @@
 
 #include "app/Database.h"
 #include "app/EngineCheck.h"
+#include "app/TTVDataM.h"
 #include "common/Clock.h"
 #include "common/Ini.h"
 #include "common/Shell.h"
@@ -130,6 +131,13 @@ void TFm_Main::FormActivate()
         return;
     }
 
+    // Terms of use.
+    if (!s.TermsAccepted && s.UnattendedRun) {
+        WriteExecLog(QStringLiteral("利用規定に同意していません。"));
+        EndProgram(1);
+        return;
+    }
+
     // Database.
     DatabaseCheck check(s, QStringLiteral("main"));
     const DbCheckResult result = check.Run();
@@ -144,6 +152,20 @@ void TFm_Main::FormActivate()
         return;
     }
     DbConnection = check.db;
+
+    // Schema steps.
+    DiscountNames.SetExeFolder(s.ExeFolder);
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TTVDataM dm(DbConnection, s.DataFolder, s.ExeFolder, s.ProductCode, DiscountNames);
+        dm.UpgradeDatabase();
+        QApplication::restoreOverrideCursor();
+    } catch (const TvError& e) {
+        QApplication::restoreOverrideCursor();
+        n.error(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + e.message());
+        EndProgram(1);
+        return;
+    }
 
     // The later start-up steps join here.
     if (s.UnattendedRun) {

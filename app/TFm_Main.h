@@ -1,6 +1,7 @@
 // The main window of the program and the owner of its shared run state.
 #pragma once
 
+#include "app/DiscountNames.h"
 #include "app/MainControls.h"
 #include "app/ProgramStart.h"
 #include "app/RunState.h"
@@ -36,6 +37,9 @@ public:
 
     // The local database, open after the start-up's database step.
     QSqlDatabase DbConnection;
+    // Names of the discount codes, loaded on first use.
+    DiscountNameList DiscountNames;
+    QString GetDiscountName(const QString& code) { return DiscountNames.GetDiscountName(code); }
 
     // Set when a start-up step ended the program; the exit status follows.
     bool EndRequested() const { return endRequested_; }

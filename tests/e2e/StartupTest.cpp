@@ -1,0 +1,83 @@
+// The program started for real on a fresh data folder.
+#include "common/Sjis.h"
+
+#include "support/TestUtil.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString data() const { return tmp.path() + U("/home/Documents/TOLVEX"); }
+
+    void SetUp() override
+    {
+        QDir().mkpath(tmp.path() + U("/run"));
+        QDir().mkpath(data());
+        env.insert(U("HOME"), tmp.path() + U("/home"));
+        env.insert(U("XDG_RUNTIME_DIR"), tmp.path() + U("/run"));
+        env.insert(U("XDG_CONFIG_HOME"), tmp.path() + U("/home/.config"));
+        env.insert(U("QT_QPA_PLATFORM"), U("offscreen"));
+    }
+    int run(const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(TOLVEX_EXE), args);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    }
+    QString file(const QString& name) const
+    {
+        QFile f(data() + U("/") + name);
+        return f.open(QIODevice::ReadOnly) ? SjisDecode(f.readAll()) : QString();
+    }
+    QString runLog() const
+    {
+        QString all;
+        for (const QString& f : QDir(data()).entryList({U("Exec*.log")}))
+            all += file(f);
+        return all;
+    }
+    void acceptTerms()
+    {
+        QFile f(data() + U("/tolvex.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[CONFIG]\r\nANSWER=1\r\n");
+    }
+};
+
+} // namespace
+
+TEST_F(Startup, AFreshDataFolderGetsItsDatabaseWithNoHandStep)
+{
+    acceptTerms();
+    EXPECT_EQ(run({U("/R"), U("/DS=1")}), 0) << runLog().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(data() + U("/TOLVEXDT.FDB")));
+    const QString ini = file(U("tolvex.ini"));
+    for (const char* step : {"CREATE_ENTLIST", "ADD_USEHIST_UMONTH", "FIRST_INPORT_IC-ROAD-CORP", "CREATE_EIDLIST",
+                             "MAINTENANCE_20220310"})
+        EXPECT_TRUE(ini.contains(U(step) + U("=20"))) << step;
+    EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
+
+    // A second start finds everything in place.
+    EXPECT_EQ(run({U("/R"), U("/DS=1")}), 0) << runLog().toStdString();
+    EXPECT_EQ(file(U("tolvex.ini")).count(U("CREATE_ENTLIST=")), 1);
+}
+
+TEST_F(Startup, UnattendedRunWithoutAcceptedTermsEndsWithALogLine)
+{
+    EXPECT_EQ(run({U("/R"), U("/DS=1")}), 1);
+    EXPECT_TRUE(runLog().contains(U("\"利用規定に同意していません。\""))) << runLog().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data() + U("/TOLVEXDT.FDB")));
+}
