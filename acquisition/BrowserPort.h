@@ -39,7 +39,9 @@ public:
     virtual void navigate(const QString& url) = 0;
     virtual bool busy() = 0;
     virtual ReadyState readyState() = 0;
-    // Called once for every document that finished loading.
+    // Called once for every document that finished loading. The engine may
+    // call it from inside its own work, where the page cannot be asked
+    // anything: a handler only takes note and reads the page later.
     virtual void setDocumentCompleteHandler(std::function<void()> handler) = 0;
     // True when the last navigation could not load its page.
     virtual bool lastLoadFailed() = 0;

@@ -94,13 +94,16 @@ void TFm_WebGet::Wait(int ms)
 {
     if (Pause) {
         Pause(ms);
+        ParsePending();
         return;
     }
     QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMin<qint64>(deadline.remainingTime(), 50)));
-        QThread::msleep(qMin<qint64>(deadline.remainingTime(), 10));
-    }
+        ParsePending();
+        if (!deadline.hasExpired())
+            QThread::msleep(qMin<qint64>(deadline.remainingTime(), 10));
+    } while (!deadline.hasExpired());
 }
 
 void TFm_WebGet::SetStatus(const QString& text)
@@ -153,22 +156,27 @@ bool TFm_WebGet::WaitReady()
         if (total > PageTimeout)
             break;
     }
+    ParsePending();
     return total <= PageTimeout;
 }
 
-// Every finished document is parsed, one after the other: a document that
-// completes while a parse waits is parsed after it, never inside it.
+// A finished document is only noted here: the engine may report it from
+// inside its own work. It is parsed from the conversation's waits, one
+// document after the other, never one parse inside another.
 void TFm_WebGet::DocumentComplete()
 {
-    if (parsing_) {
-        parsePending_ = true;
+    parsePending_ = true;
+}
+
+void TFm_WebGet::ParsePending()
+{
+    if (parsing_)
         return;
-    }
     parsing_ = true;
-    do {
+    while (parsePending_) {
         parsePending_ = false;
         ParseQueued();
-    } while (parsePending_);
+    }
     parsing_ = false;
 }
 
@@ -216,7 +224,10 @@ bool TFm_WebGet::RunScript(const QString& code, bool wait)
             QDeadlineTimer start(ScriptStartTimeout);
             QDeadlineTimer limit(PageTimeout);
             bool started = false;
-            while (parsedCount_ == before) {
+            while (true) {
+                ParsePending();
+                if (parsedCount_ != before)
+                    break;
                 if (Browser->busy())
                     started = true;
                 if ((!started && start.hasExpired()) || limit.hasExpired())
@@ -262,6 +273,8 @@ void TFm_WebGet::RunFetch()
     Lb_MSG2->clear();
     rows_->clear();
 
+    Parse.DebugMode = r.debugMode;
+    Parse.DataFolder = r.dataFolder;
     cardFilterGiven_ = !r.cardFilter.isEmpty() || !r.cardFrom.trimmed().isEmpty() || !r.cardTo.trimmed().isEmpty();
     vehicleNo_ = r.vehicleNo.trimmed();
     RunStatus = 1;

@@ -90,6 +90,7 @@ public:
 private:
     void DocumentComplete();
     void ParseQueued();
+    void ParsePending();
     void RunLogin(const ServiceLogin& login);
     bool CancelRequested();
     void Wait(int ms);

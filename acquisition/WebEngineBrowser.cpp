@@ -181,24 +181,35 @@ void WebEngineBrowser::setDocumentCompleteHandler(std::function<void()> handler)
     onComplete_ = std::move(handler);
 }
 
-QVariant WebEngineBrowser::evaluate(const QString& js, bool pageWorld)
+QVariant WebEngineBrowser::evaluate(const QString& js, bool pageWorld, int resendMs)
 {
+    // A request made while the engine settles a freshly loaded page can be
+    // dropped without an answer; a request that changes nothing may be sent
+    // again (resendMs > 0), a page script never is.
     QEventLoop loop;
     QVariant result;
     bool done = false;
     auto alive = std::make_shared<bool>(true);
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    page_->runJavaScript(js, pageWorld ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld,
-                         [&, alive](const QVariant& v) {
-                             if (!*alive)
-                                 return;
-                             result = v;
-                             done = true;
-                             loop.quit();
-                         });
-    timer.start(callTimeoutMs_);
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer resend;
+    auto send = [&, alive] {
+        page_->runJavaScript(js, pageWorld ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld,
+                             [&, alive](const QVariant& v) {
+                                 if (!*alive || done)
+                                     return;
+                                 result = v;
+                                 done = true;
+                                 loop.quit();
+                             });
+    };
+    if (resendMs > 0) {
+        connect(&resend, &QTimer::timeout, &loop, send);
+        resend.start(resendMs);
+    }
+    send();
+    limit.start(callTimeoutMs_);
     if (!done)
         loop.exec();
     *alive = false;
@@ -209,8 +220,19 @@ QVariant WebEngineBrowser::evaluate(const QString& js, bool pageWorld)
 
 QString WebEngineBrowser::dom(const QString& call)
 {
+    // An empty page has no script context to ask, and none would answer.
+    const QUrl url = page_->url();
+    if (url.isEmpty() || url.toString() == QLatin1String("about:blank")) {
+        if (call.startsWith(QLatin1String("outer(")))
+            return QStringLiteral("<BODY></BODY>");
+        if (call.startsWith(QLatin1String("inner(")))
+            return QString();
+        if (call.startsWith(QLatin1String("byTag(")))
+            return QStringLiteral("[]");
+        throw BrowserError(QStringLiteral("ページがありません"));
+    }
     const QString js = QString::fromUtf8(kDomHelpers) + QStringLiteral("\nwindow.__tv.") + call + QLatin1Char(';');
-    const QVariant v = evaluate(js, false);
+    const QVariant v = evaluate(js, false, 250);
     if (!v.isValid() || v.isNull())
         throw BrowserError(QStringLiteral("ページがありません"));
     const QString s = v.toString();

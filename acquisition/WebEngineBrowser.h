@@ -38,7 +38,7 @@ public:
 private:
     // Evaluates JavaScript and waits for its value. The DOM helpers run in
     // an isolated world, page scripts in the page's own.
-    QVariant evaluate(const QString& js, bool pageWorld);
+    QVariant evaluate(const QString& js, bool pageWorld, int resendMs = 0);
     // Runs one of the DOM helpers; a result "!..." is an error.
     QString dom(const QString& call);
 

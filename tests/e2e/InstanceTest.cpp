@@ -28,6 +28,11 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Terms accepted, so that an unattended run goes all the way.
+        QDir().mkpath(dataFolder());
+        QFile ini(dataFolder() + QStringLiteral("/tolvex.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[CONFIG]\r\nANSWER=1\r\n");
     }
     QString home() const { return tmp.path() + QStringLiteral("/home"); }
     QString runtimeDir() const { return tmp.path() + QStringLiteral("/run"); }

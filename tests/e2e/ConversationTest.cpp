@@ -1,0 +1,142 @@
+// The fetch window drives the real browser engine through the fake
+// statement service.
+#include "acquisition/TFm_WebGet.h"
+#include "common/CsvUtil.h"
+#include "platform/Fakes.h"
+
+#include "support/FakeStatementService.h"
+#include "support/TestUtil.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+using Svc = FakeStatementService;
+
+Svc::Row makeRow(const QString& car, const QString& card, const QDate& exit, const QTime& t, int toll)
+{
+    Svc::Row r;
+    r.vehicleNo = car;
+    r.cardNumber = card;
+    r.entryDate = exit;
+    r.entryTime = t.addSecs(-1800);
+    r.entryGate = U("東京");
+    r.exitDate = exit;
+    r.exitTime = t;
+    r.exitGate = U("横浜青葉");
+    r.tollBeforeDiscount = toll;
+    r.tollPaid = toll;
+    r.vehicleClass = U("1");
+    return r;
+}
+
+class Conversation : public ::testing::Test {
+protected:
+    platform::ScopedFakes fakes;
+    Svc service;
+    TFm_WebGet w;
+    FetchRequest req;
+    QStringList rows;
+    const QString card1 = U("1234567890125678");
+    const QString card2 = U("9876543210984321");
+
+    void SetUp() override
+    {
+        Svc::Account a;
+        a.userId = U("user01");
+        a.password = U("p@ss word,\"1");
+        a.cards = {{card1, QString()}, {card2, QString()}};
+        for (int d = 1; d <= 3; ++d) {
+            a.rows << makeRow(U("品川 100 あ 12-34"), card1, QDate(2024, 2, 26 + d), QTime(8, d), 1000 + d);
+            a.rows << makeRow(U("品川 100 あ 56-78"), card2, QDate(2024, 3, d), QTime(9, d), 2000 + d);
+        }
+        a.rows << makeRow(U("品川 100 あ 12-34"), card1, QDate(2024, 4, 1), QTime(7, 0), 999); // outside the period
+        service.addAccount(a);
+        service.setRowsPerPage(2);
+        w.PollStep = 20;
+        w.LogoutPause = 0;
+        w.PageTimeout = 20000;
+        req.date1 = QDate(2024, 2, 20);
+        req.date2 = QDate(2024, 3, 31);
+        req.pageStepPause = 0;
+        if (qEnvironmentVariableIsSet("TV_DEBUG_DIR")) {
+            req.debugMode = true;
+            req.dataFolder = qEnvironmentVariable("TV_DEBUG_DIR");
+        }
+        req.logins = {{U("user01"), U("p@ss word,\"1"), QString()}};
+    }
+    void run()
+    {
+        ASSERT_TRUE(service.start());
+        req.topUrl = service.topUrl();
+        w.Execute(req, rows);
+    }
+};
+
+} // namespace
+
+TEST_F(Conversation, CollectsEveryPageOfEveryMonthAndLogsOut)
+{
+    service.setMaskCardNumbers(true);
+    run();
+    ASSERT_TRUE(w.TopPageReached);
+    ASSERT_EQ(w.Outcomes.size(), 1);
+    EXPECT_TRUE(w.Outcomes[0].ok) << w.Outcomes[0].reason.toStdString();
+    ASSERT_EQ(rows.size(), 6);
+    // The card map turns the masked labels back into the numbers.
+    QSet<QString> cards;
+    for (const QString& r : rows)
+        cards << CsvField(r, 2);
+    EXPECT_EQ(cards, (QSet<QString>{card1, card2}));
+    EXPECT_EQ(CsvField(rows[0], 1), U("品川100あ12-34"));
+    EXPECT_EQ(CsvField(rows[0], 3), U("2024/02/27"));
+    EXPECT_EQ(CsvField(rows[0], 4), U(" 8:01"));
+    EXPECT_EQ(CsvField(rows[0], 7), U("1001"));
+    // The password with a blank, a comma and a quote reached the service.
+    bool loggedOut = false, ticked = false;
+    for (const auto& r : service.requests()) {
+        if (r.value(U("nextfunc")) == U(Svc::kFuncLogout) && r.user == U("user01"))
+            loggedOut = true;
+        if (r.values(U("hyojiCard")).size() == 2 && r.value(U("fromMM")) == U("02") && r.value(U("toDD")) == U("31"))
+            ticked = true;
+    }
+    EXPECT_TRUE(loggedOut);
+    EXPECT_TRUE(ticked);
+}
+
+TEST_F(Conversation, ARefusedLoginAndAnErrorMonthAreReported)
+{
+    Svc::Account other;
+    other.userId = U("user02");
+    other.password = U("right");
+    other.cards = {{U("1111222233334444"), QString()}};
+    other.rows << makeRow(U("練馬 1"), U("1111222233334444"), QDate(2024, 3, 5), QTime(10, 0), 500);
+    service.addAccount(other);
+    service.setErrorMonths({U("202402")});
+    req.logins = {{U("user02"), U("wrong"), QString()}, {U("user01"), U("p@ss word,\"1"), QString()}};
+    run();
+    ASSERT_EQ(w.Outcomes.size(), 2);
+    EXPECT_FALSE(w.Outcomes[0].ok);
+    EXPECT_FALSE(w.Outcomes[1].ok);
+    EXPECT_TRUE(w.Outcomes[1].reason.contains(U("2024年 2月"))) << w.Outcomes[1].reason.toStdString();
+    EXPECT_TRUE(rows.isEmpty()); // none of a failed login's rows is passed on
+}
+
+TEST_F(Conversation, TheShortLayoutIsRead)
+{
+    service.setShortLayout(true);
+    run();
+    ASSERT_EQ(w.Outcomes.size(), 1);
+    EXPECT_TRUE(w.Outcomes[0].ok) << w.Outcomes[0].reason.toStdString();
+    EXPECT_EQ(w.Parse.SearchMode, U("C"));
+    EXPECT_EQ(rows.size(), 6);
+}
+
+TEST_F(Conversation, ATopPageThatNeverAnswersEndsTheRun)
+{
+    service.setTopPageHangs(true);
+    w.PageTimeout = 1500;
+    run();
+    EXPECT_FALSE(w.TopPageReached);
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(w.Outcomes.isEmpty());
+}
