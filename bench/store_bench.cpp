@@ -1,0 +1,237 @@
+// Storing a month's fetch in the usage history, beside the floor of a plain
+// prepared insert of the same rows in one transaction.
+//
+// 20,000 fetched rows (40 cards, 31 days) with road inference on, over a
+// road master of 1,000 toll gates, 50 roads and 10 companies, with 10,000
+// rows already stored for 16 of the days. Every run builds its database
+// first (not timed).
+#include "acquisition/TFm_DtaCnv.h"
+#include "app/Database.h"
+#include "app/DiscountNames.h"
+#include "app/TTVDataM.h"
+#include "common/CsvUtil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <random>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kCards = 40;
+constexpr int kDays = 31;
+constexpr int kFetchRows = 20000;
+constexpr int kStoredDays = 16;
+constexpr int kStoredRows = 10000;
+constexpr int kGates = 1000;
+constexpr int kRoads = 50;
+constexpr int kCorps = 10;
+
+struct Passage {
+    int car = 0;
+    QString card;
+    int udate = 0;
+    QString time;
+    QString in, out;
+    int price = 0;
+};
+
+QString cardOf(int c) { return QStringLiteral("10000000000000%1").arg(c, 2, 10, QLatin1Char('0')); }
+QString gateName(int g) { return QStringLiteral("ゲート%1").arg(g, 4, 10, QLatin1Char('0')); }
+
+// Rows of every card on the first Days days, sorted as a fetch delivers them.
+QList<Passage> passages(int total, int days, unsigned seed)
+{
+    std::mt19937 rnd(seed);
+    std::uniform_int_distribution<int> gate(1, kGates), price(300, 5000);
+    const int groups = kCards * days;
+    QList<Passage> out;
+    out.reserve(total);
+    int g = 0;
+    for (int c = 1; c <= kCards; ++c) {
+        for (int d = 1; d <= days; ++d, ++g) {
+            const int n = total / groups + (g < total % groups ? 1 : 0);
+            for (int i = 0; i < n; ++i) {
+                Passage p;
+                p.car = c;
+                p.card = cardOf(c);
+                p.udate = 20240500 + d;
+                const int minute = 6 * 60 + i * 37;
+                p.time = QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char(' ')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+                p.in = gateName(gate(rnd));
+                p.out = gateName(gate(rnd));
+                p.price = price(rnd);
+                out.append(p);
+            }
+        }
+    }
+    return out;
+}
+
+QString fetchedRow(const Passage& p)
+{
+    const QString date = QStringLiteral("%1/%2/%3").arg(p.udate / 10000).arg(p.udate / 100 % 100, 2, 10, QLatin1Char('0'))
+                             .arg(p.udate % 100, 2, 10, QLatin1Char('0'));
+    return CsvLine({QStringLiteral("%1").arg(p.car, 4, 10, QLatin1Char('0')), p.card, date, p.time, p.in, p.out,
+                    QString::number(p.price), QStringLiteral("1"), QStringLiteral("普通車"), QString(), date,
+                    p.time, QString::number(p.price + 200), QStringLiteral("200"), QString(), QString()});
+}
+
+const QString kInsert = QStringLiteral(
+    "insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,CARTYPE,TYPENAME,NOTE,GDATTIM,"
+    "UMONTH,NDATE,NTIME,NMONTH,PRICEB,PRICEW,NOTEJ,DRIVER,FLAG1,FLAG2,FLAG3,FLAG4,FLAG5,ROADCD,CORPCD) "
+    "values (:CARNO,:ETCCARD,:UDATE,:UTIME,:ICIN,:ICOUT,:PRICE,:CARTYPE,:TYPENAME,:NOTE,:GDATTIM,"
+    ":UMONTH,:NDATE,:NTIME,:NMONTH,:PRICEB,:PRICEW,:NOTEJ,:DRIVER,:FLAG1,:FLAG2,:FLAG3,:FLAG4,:FLAG5,"
+    ":ROADCD,:CORPCD)");
+
+// The plain insert: every value ready, one prepared statement.
+void insertPlain(const QSqlDatabase& db, const QList<Passage>& rows, const QDateTime& at, double driver,
+                 const QString& flag)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(kInsert))
+        throw DbError(QStringLiteral("prepare"));
+    const QString empty = QStringLiteral("");
+    for (const Passage& p : rows) {
+        const QVariant values[] = {p.car, p.card, p.udate, p.time, p.in, p.out, p.price, QStringLiteral("1"),
+                                   QStringLiteral("普通車"), empty, at, p.udate / 100, p.udate, p.time,
+                                   p.udate / 100, p.price + 200, 200, empty, driver, flag, empty, empty,
+                                   empty, empty, QStringLiteral("R001"), QStringLiteral("C01")};
+        for (int i = 0; i < 26; ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw DbError(QStringLiteral("insert"));
+    }
+}
+
+// A fresh database with the masters, the card table and the stored rows.
+struct BenchDb {
+    QTemporaryDir dir;
+    QString connection = QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase db;
+
+    BenchDb()
+    {
+        const QString path = dir.path() + QStringLiteral("/TOLVEXDT.FDB");
+        QFile::copy(QStringLiteral(TV_BLANK_DB), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QDir().mkpath(dir.path() + QStringLiteral("/data"));
+        db = OpenFirebird(connection, path, QStringLiteral("SYSDBA"), QStringLiteral("plumtoast"));
+        DiscountNameList names(dir.path());
+        TTVDataM dm(db, dir.path() + QStringLiteral("/data"), dir.path(), QStringLiteral("TOLVEX"), names);
+        dm.UpgradeDatabase();
+
+        DbTransaction tx(db);
+        for (int c = 1; c <= kCorps; ++c)
+            DbExec(db, QStringLiteral("insert into CORPMAS (CPCODE,CPNAME) values (:C,:N)"),
+                   {{QStringLiteral("C"), QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0'))},
+                    {QStringLiteral("N"), QStringLiteral("道路会社%1").arg(c)}});
+        for (int r = 1; r <= kRoads; ++r)
+            DbExec(db, QStringLiteral("insert into ROADMAS (RDCODE,RDNAME,RDCORP) values (:C,:N,:P)"),
+                   {{QStringLiteral("C"), QStringLiteral("R%1").arg(r, 3, 10, QLatin1Char('0'))},
+                    {QStringLiteral("N"), QStringLiteral("路線%1自動車道").arg(r)},
+                    {QStringLiteral("P"), QStringLiteral("C%1").arg(r % kCorps + 1, 2, 10, QLatin1Char('0'))}});
+        for (int g = 1; g <= kGates; ++g)
+            DbExec(db, QStringLiteral("insert into ICMAS (ICCODE,ICNAME,ICROAD) values (:C,:N,:R)"),
+                   {{QStringLiteral("C"), QStringLiteral("I%1").arg(g, 4, 10, QLatin1Char('0'))},
+                    {QStringLiteral("N"), gateName(g)},
+                    {QStringLiteral("R"), QStringLiteral("R%1").arg(g % kRoads + 1, 3, 10, QLatin1Char('0'))}});
+        // All but four cards are known, so the new-pairs step adds a few.
+        for (int c = 1; c <= kCards - 4; ++c)
+            DbExec(db, QStringLiteral("insert into ENTLIST (CARNO,ETCCARD,DRVERID,GROUPID,NOTE) values (:C,:E,:D,0,'')"),
+                   {{QStringLiteral("C"), c}, {QStringLiteral("E"), cardOf(c)}, {QStringLiteral("D"), double(c % 7)}});
+        insertPlain(db, passages(kStoredRows, kStoredDays, 7), QDateTime(QDate(2024, 5, 20), QTime(8, 0)), 3,
+                    QStringLiteral("1"));
+        tx.commit();
+    }
+    ~BenchDb()
+    {
+        db = QSqlDatabase();
+        CloseFirebird(connection);
+    }
+};
+
+double peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+const QDateTime kFetchTime(QDate(2024, 6, 1), QTime(10, 0, 0, 250));
+double gFloorSeconds = 0;
+
+void BM_PlainInsertFloor(benchmark::State& state)
+{
+    const QList<Passage> rows = passages(kFetchRows, kDays, 11);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = std::make_unique<BenchDb>();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            DbTransaction tx(d->db);
+            insertPlain(d->db, rows, WholeSeconds(kFetchTime), 0, QStringLiteral(""));
+            tx.commit();
+        }
+        gFloorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kFetchRows) / gFloorSeconds);
+    state.counters["peak_rss_MB"] = peakRssMb();
+}
+
+void BM_StoreFetch(benchmark::State& state)
+{
+    QStringList rows;
+    for (const Passage& p : passages(kFetchRows, kDays, 11))
+        rows << fetchedRow(p);
+    double seconds = 0;
+    int stored = 0, pairs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = std::make_unique<BenchDb>();
+        UsageStoreOptions o;
+        o.defaultFlag = 1;
+        o.inferRoads = state.range(0) != 0;
+        {
+            UsageStore store(d->db);
+            state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
+            const UsageStoreResult r = store.Store(rows, kFetchTime, 20240501, o);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            stored = r.stored;
+            pairs = int(r.newPairs.size());
+        }
+        state.PauseTiming();
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(stored) / seconds);
+    state.counters["new_pairs"] = pairs;
+    state.counters["peak_rss_MB"] = peakRssMb();
+    if (gFloorSeconds > 0)
+        state.counters["x_floor"] = seconds / gFloorSeconds;
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainInsertFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: road inference on (1) or off (0).
+BENCHMARK(BM_StoreFetch)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
