@@ -8,7 +8,14 @@
 #include "common/Shell.h"
 #include "platform/Platform.h"
 
+#include "common/CsvUtil.h"
+#include "common/DateUtil.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QLabel>
@@ -19,7 +26,50 @@ TFm_Main::TFm_Main(const QStringList& args, const QString& exeFilePath, QWidget*
     : QMainWindow(parent)
 {
     BuildControls(this);
+    connect(Bt_Exec, &QPushButton::clicked, this, &TFm_Main::Bt_ExecClick);
     FormCreate(args, exeFilePath);
+}
+
+QString TFm_Main::CheckPrinter()
+{
+    return platform::printers().names().isEmpty() ? QStringLiteral("ﾌﾟﾘﾝﾀｰが見つかりません。") : QString();
+}
+
+void TFm_Main::Bt_ExecClick()
+{
+    // One run at a time: the run state holds one fetch.
+    if (runInProgress_ || !ExecHook)
+        return;
+    runInProgress_ = true;
+    const bool wasEnabled = Bt_Exec->isEnabled();
+    Bt_Exec->setEnabled(false);
+    int status = 1;
+    try {
+        status = ExecHook();
+    } catch (...) {
+        status = 1;
+    }
+    Bt_Exec->setEnabled(wasEnabled);
+    runInProgress_ = false;
+    exitStatus_ = status;
+}
+
+void TFm_Main::DisableControls()
+{
+    disabledControls_.clear();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() != Qt::NoFocus)) {
+            disabledControls_ << w;
+            w->setEnabled(false);
+        }
+    }
+}
+
+void TFm_Main::EnableControls()
+{
+    for (QWidget* w : std::as_const(disabledControls_))
+        w->setEnabled(true);
+    disabledControls_.clear();
 }
 
 TFm_Main::~TFm_Main()
@@ -131,9 +181,28 @@ void TFm_Main::FormActivate()
         return;
     }
 
+    // Interactive runs keep the user's hands off until the start-up is done.
+    if (!s.UnattendedRun)
+        DisableControls();
+
     // Terms of use.
-    if (!s.TermsAccepted && s.UnattendedRun) {
-        WriteExecLog(QStringLiteral("利用規定に同意していません。"));
+    if (!s.TermsAccepted) {
+        if (s.UnattendedRun || !TermsHook) {
+            n.error(QStringLiteral("利用規定に同意していません。"));
+            EndProgram(1);
+            return;
+        }
+        if (!TermsHook()) {
+            EndProgram(1);
+            return;
+        }
+        s.TermsAccepted = true;
+    }
+
+    // Printer.
+    const QString printer = CheckPrinter();
+    if (!printer.isEmpty()) {
+        n.error(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + printer);
         EndProgram(1);
         return;
     }
@@ -153,12 +222,32 @@ void TFm_Main::FormActivate()
     }
     DbConnection = check.db;
 
-    // Schema steps.
+    // The other windows.
+    if (StartupHook)
+        StartupHook();
+
+    // Schema steps, master tables, range lists.
     DiscountNames.SetExeFolder(s.ExeFolder);
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         TTVDataM dm(DbConnection, s.DataFolder, s.ExeFolder, s.ProductCode, DiscountNames);
         dm.UpgradeDatabase();
+        Masters.Open(DbConnection, this);
+        Masters.Attach(*this);
+        Cb_CORPMAS->clear();
+        Cb_CORPMAS->addItems({QString(), QStringLiteral("(不明分)")});
+        for (int r = 0; r < Masters.Tbl_CORPMAS->recordCount(); ++r)
+            Cb_CORPMAS->addItem(Masters.Tbl_CORPMAS->value(r, QStringLiteral("CPCODE")).toString() + QLatin1Char('=')
+                                + Masters.Tbl_CORPMAS->value(r, QStringLiteral("CPNAME")).toString());
+        Cb_ROADMAS->clear();
+        Cb_ROADMAS->addItems({QString(), QStringLiteral("(不明分)")});
+        for (int r = 0; r < Masters.Tbl_ROADMAS->recordCount(); ++r)
+            Cb_ROADMAS->addItem(Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDCODE")).toString() + QLatin1Char('=')
+                                + Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
+        Masters.ReloadAllRangeLists();
+        Lx_ID->clear();
+        Lx_ID2->clear();
+        Masters.FillIndexChoices(s.VersionText.toDouble() >= 10);
         QApplication::restoreOverrideCursor();
     } catch (const TvError& e) {
         QApplication::restoreOverrideCursor();
@@ -167,11 +256,52 @@ void TFm_Main::FormActivate()
         return;
     }
 
-    // The later start-up steps join here.
-    if (s.UnattendedRun) {
-        WriteExecLog(QStringLiteral("----- end -----"));
-        EndProgram(0);
+    if (!s.UnattendedRun)
+        EnableControls();
+    if (s.UnattendedRun)
+        StartUnattendedRun();
+}
+
+void TFm_Main::StartUnattendedRun()
+{
+    RunState& s = state_;
+    const CommandLineOptions& o = s.Options;
+    try {
+        if (o.datesValid) {
+            Dt_Date1->setDate(DateOf(YmdToDate(o.date1.toInt())));
+            Dt_Date2->setDate(DateOf(YmdToDate(o.date2.toInt())));
+        } else if (o.offsetsValid) {
+            const QDate today = Clock::Today();
+            Dt_Date1->setDate(today.addDays(o.offset1));
+            Dt_Date2->setDate(today.addDays(o.offset2));
+        }
+        auto put = [](QComboBox* c, qint64 v) {
+            if (v > 0)
+                c->setEditText(QString::number(v));
+        };
+        if (o.exactValid) {
+            Cb_CAR1->setEditText(QString::number(o.exactCar));
+            Cb_CAR2->setEditText(QString::number(o.exactCar));
+            Cb_ETC1->setEditText(QString::number(o.exactCard));
+            Cb_ETC2->setEditText(QString::number(o.exactCard));
+        } else {
+            if (o.carSet) { put(Cb_CAR1, o.car1); put(Cb_CAR2, o.car2); }
+            if (o.cardSet) { put(Cb_ETC1, o.card1); put(Cb_ETC2, o.card2); }
+            if (o.drvSet) { put(Cb_DRV1, o.drv1); put(Cb_DRV2, o.drv2); }
+            if (o.grpSet) { put(Cb_GRP1, o.grp1); put(Cb_GRP2, o.grp2); }
+        }
+        if (!o.login.isEmpty())
+            Cb_UIDOn->setEditText(o.login);
+        if (!o.carNo.isEmpty())
+            Ed_CAROn->setText(o.carNo);
+        exitStatus_ = 0;
+        Bt_ExecClick();
+    } catch (const std::exception& e) {
+        WriteExecLog(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。") + QString::fromUtf8(e.what()));
+        exitStatus_ = 1;
     }
+    WriteExecLog(QStringLiteral("----- end -----"));
+    EndProgram(exitStatus_);
 }
 
 void TFm_Main::EndProgram(int status)
@@ -202,6 +332,7 @@ void TFm_Main::FormDestroy()
         }
     }
     platform::notifier().setUnattendedSink(nullptr);
+    Masters.Close();
     if (DbConnection.isValid()) {
         DbConnection = QSqlDatabase();
         CloseFirebird(QStringLiteral("main"));

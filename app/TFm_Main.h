@@ -3,6 +3,7 @@
 
 #include "app/DiscountNames.h"
 #include "app/MainControls.h"
+#include "app/MasterTables.h"
 #include "app/ProgramStart.h"
 #include "app/RunState.h"
 
@@ -40,6 +41,22 @@ public:
     // Names of the discount codes, loaded on first use.
     DiscountNameList DiscountNames;
     QString GetDiscountName(const QString& code) { return DiscountNames.GetDiscountName(code); }
+    // The eight master tables, open after the start-up's schema steps.
+    MasterTables Masters;
+
+    // The windows of the later parts of the program plug in here.
+    // A fetch; returns 0 on success (the exit status of an unattended run).
+    std::function<int()> ExecHook;
+    // Shows the terms of use; true when the user accepted them.
+    std::function<bool()> TermsHook;
+    // Runs after the start-up's database steps (the hidden windows).
+    std::function<void()> StartupHook;
+
+    // "ﾌﾟﾘﾝﾀｰが見つかりません。" without a printer, else empty.
+    static QString CheckPrinter();
+    // The fetch button; refused while a run goes on.
+    void Bt_ExecClick();
+    bool RunInProgress() const { return runInProgress_; }
 
     // Set when a start-up step ended the program; the exit status follows.
     bool EndRequested() const { return endRequested_; }
@@ -65,4 +82,9 @@ private:
     int exitStatus_ = 0;
     bool destroyed_ = false;
     bool settingsLoaded_ = false;
+    bool runInProgress_ = false;
+    QList<QWidget*> disabledControls_;
+    void DisableControls();
+    void EnableControls();
+    void StartUnattendedRun();
 };

@@ -108,6 +108,13 @@ public:
     QString libraryVersion(const QString& path) override { return versions.value(path); }
 };
 
+class FakePrinters : public Printers {
+public:
+    QStringList list{QStringLiteral("PDF")};
+    QStringList names() override { return list; }
+    QString defaultName() override { return list.value(0); }
+};
+
 // Puts fakes in place for one scope and restores the services after.
 class ScopedFakes {
 public:
@@ -118,10 +125,11 @@ public:
     std::shared_ptr<FakeTrash> trash = std::make_shared<FakeTrash>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<FakeDbEngine> engine = std::make_shared<FakeDbEngine>();
+    std::shared_ptr<FakePrinters> printers = std::make_shared<FakePrinters>();
 
     ScopedFakes() : saved_(services())
     {
-        services() = Services{marker, os, folders, shell, trash, notifier, engine};
+        services() = Services{marker, os, folders, shell, trash, notifier, engine, printers};
     }
     ~ScopedFakes() { services() = saved_; }
     ScopedFakes(const ScopedFakes&) = delete;

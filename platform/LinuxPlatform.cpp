@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -193,6 +194,13 @@ protected:
     }
 };
 
+// The printers of the printing system (CUPS).
+class CupsPrinters : public Printers {
+public:
+    QStringList names() override { return QPrinterInfo::availablePrinterNames(); }
+    QString defaultName() override { return QPrinterInfo::defaultPrinterName(); }
+};
+
 } // namespace
 
 std::shared_ptr<DbEngine> linuxDbEngine();
@@ -207,6 +215,7 @@ Services linuxServices()
         std::make_shared<LinuxTrash>(),
         std::make_shared<QtNotifier>(),
         linuxDbEngine(),
+        std::make_shared<CupsPrinters>(),
     };
 }
 

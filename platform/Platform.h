@@ -122,6 +122,14 @@ public:
     virtual QString libraryVersion(const QString& path) = 0;
 };
 
+// The installed printers.
+class Printers {
+public:
+    virtual ~Printers() = default;
+    virtual QStringList names() = 0;
+    virtual QString defaultName() = 0;
+};
+
 // The services in use. Production implementations are made on first use;
 // tests put fakes in their place.
 struct Services {
@@ -132,6 +140,7 @@ struct Services {
     std::shared_ptr<Trash> trash;
     std::shared_ptr<Notifier> notifier;
     std::shared_ptr<DbEngine> dbEngine;
+    std::shared_ptr<Printers> printers;
 };
 
 Services& services();
@@ -142,6 +151,7 @@ inline Shell& shell() { return *services().shell; }
 inline Trash& trash() { return *services().trash; }
 inline Notifier& notifier() { return *services().notifier; }
 inline DbEngine& dbEngine() { return *services().dbEngine; }
+inline Printers& printers() { return *services().printers; }
 
 // The production set.
 Services linuxServices();
