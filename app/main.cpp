@@ -1,3 +1,4 @@
+#include "acquisition/FetchRun.h"
 #include "app/EngineCheck.h"
 #include "app/TFm_Main.h"
 #include "platform/BrowserEngine.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     int status;
     {
         TFm_Main w(args, first.isEmpty() ? QCoreApplication::applicationFilePath() : exe);
+        InstallAcquisition(w);
         w.show();
         status = app.exec();
     }

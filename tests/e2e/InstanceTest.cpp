@@ -94,7 +94,10 @@ TEST_F(TwoProcesses, SecondStartIsRefusedAndWaitingStartFollows)
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(20000));
     ASSERT_TRUE(third.waitForFinished(30000));
-    EXPECT_EQ(third.exitCode(), 0);
+    // It got past the instance check and ran to its end (with no login
+    // registered there is nothing to fetch).
+    EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(runLog().count(U("①重複起動")), 1);
     EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
     EXPECT_FALSE(QFile::exists(marker())) << "the ended run releases its marker";
 }
@@ -115,5 +118,6 @@ TEST_F(TwoProcesses, ClearSwitchRecoversAfterACrash)
     QProcess cleared;
     start(cleared, {QStringLiteral("/AC"), QStringLiteral("/R"), QStringLiteral("/DS=1")});
     ASSERT_TRUE(cleared.waitForFinished(20000));
-    EXPECT_EQ(cleared.exitCode(), 0);
+    EXPECT_EQ(cleared.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
 }

@@ -62,7 +62,9 @@ protected:
 TEST_F(Startup, AFreshDataFolderGetsItsDatabaseWithNoHandStep)
 {
     acceptTerms();
-    EXPECT_EQ(run({U("/R"), U("/DS=1")}), 0) << runLog().toStdString();
+    // Nothing to fetch yet, which the run says, but the database stands.
+    EXPECT_EQ(run({U("/R"), U("/DS=1")}), 1) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(U("\"【登録型ｻｰﾋﾞｽ ID】の指定がありません。\"")));
     EXPECT_TRUE(QFileInfo::exists(data() + U("/TOLVEXDT.FDB")));
     const QString ini = file(U("tolvex.ini"));
     for (const char* step : {"CREATE_ENTLIST", "ADD_USEHIST_UMONTH", "FIRST_INPORT_IC-ROAD-CORP", "CREATE_EIDLIST",
@@ -71,7 +73,7 @@ TEST_F(Startup, AFreshDataFolderGetsItsDatabaseWithNoHandStep)
     EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
 
     // A second start finds everything in place.
-    EXPECT_EQ(run({U("/R"), U("/DS=1")}), 0) << runLog().toStdString();
+    EXPECT_EQ(run({U("/R"), U("/DS=1")}), 1) << runLog().toStdString();
     EXPECT_EQ(file(U("tolvex.ini")).count(U("CREATE_ENTLIST=")), 1);
 }
 

@@ -1,0 +1,174 @@
+// A whole unattended fetch: the program as a separate process, the fake
+// statement service, the real browser engine, printer and database.
+#include "app/Database.h"
+#include "common/Sjis.h"
+
+#include "support/FakeStatementService.h"
+#include "support/TestUtil.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Svc = FakeStatementService;
+
+Svc::Row makeRow(const QString& car, const QString& card, const QDate& day, const QTime& exit, const QString& in,
+                 const QString& out, int toll)
+{
+    Svc::Row r;
+    r.vehicleNo = car;
+    r.cardNumber = card;
+    r.entryDate = day;
+    r.entryTime = exit.addSecs(-1200);
+    r.entryGate = in;
+    r.exitDate = day;
+    r.exitTime = exit;
+    r.exitGate = out;
+    r.tollBeforeDiscount = toll;
+    r.tollPaid = toll;
+    r.vehicleClass = U("1");
+    return r;
+}
+
+class FetchRun : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    Svc service;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString fresh, csv;
+
+    void SetUp() override
+    {
+        Svc::Account a;
+        a.userId = U("user01");
+        a.password = U("pw 1");
+        a.cards = {{U("1234567890125678"), QString()}, {U("9876543210984321"), QString()}};
+        a.rows << makeRow(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
+               << makeRow(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(18, 30), U("横浜青葉"), U("東京"), 1320)
+               << makeRow(U("56"), U("9876543210984321"), QDate(2024, 3, 3), QTime(10, 0), U("浦和本線"), U("川口"), 620);
+        service.addAccount(a);
+        ASSERT_TRUE(service.start());
+
+        fresh = tmp.path() + U("/fresh data");
+        csv = fresh + U("/csv");
+        QDir().mkpath(csv);
+        QDir().mkpath(tmp.path() + U("/run"));
+        QDir().mkpath(tmp.path() + U("/home"));
+        QFile ini(fresh + U("/tolvex.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(SjisEncode(U("[CONFIG]\r\nANSWER=1\r\nURL=%1\r\nSAVE=%2\r\n").arg(service.topUrl(), csv)));
+        ini.close();
+        env.insert(U("HOME"), tmp.path() + U("/home"));
+        env.insert(U("XDG_RUNTIME_DIR"), tmp.path() + U("/run"));
+        env.insert(U("XDG_CONFIG_HOME"), tmp.path() + U("/home/.config"));
+        env.insert(U("QT_QPA_PLATFORM"), U("offscreen"));
+    }
+
+    // The program runs in its own process while this one serves the pages.
+    int run()
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(TOLVEX_EXE), {U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + fresh});
+        if (!p.waitForStarted(10000))
+            return -1;
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    }
+    QString runLog() const
+    {
+        QString all;
+        for (const QString& f : QDir(fresh).entryList({U("Exec*.log")})) {
+            QFile file(fresh + U("/") + f);
+            if (file.open(QIODevice::ReadOnly))
+                all += SjisDecode(file.readAll());
+        }
+        return all;
+    }
+    template <class F> void withDb(F f)
+    {
+        QSqlDatabase db = OpenFirebird(U("e2e"), fresh + U("/TOLVEXDT.FDB"), U("SYSDBA"), U("plumtoast"));
+        f(db);
+        db = QSqlDatabase();
+        CloseFirebird(U("e2e"));
+    }
+};
+
+} // namespace
+
+TEST_F(FetchRun, UnattendedFetchWritesTheCsvStoresTheRowsAndKeepsEdits)
+{
+    // A first start makes the database; with no login there is nothing to fetch.
+    EXPECT_EQ(run(), 1) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(U("\"【登録型ｻｰﾋﾞｽ ID】の指定がありません。\""))) << runLog().toStdString();
+    EXPECT_FALSE(runLog().contains(U("取得完了")));
+    ASSERT_TRUE(QFileInfo::exists(fresh + U("/TOLVEXDT.FDB")));
+    withDb([](QSqlDatabase& db) {
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00',:U,:P,:N)"),
+               {{U("U"), U("user01")}, {U("P"), U("pw 1")}, {U("N"), U("本社")}});
+    });
+
+    EXPECT_EQ(run(), 0) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(U(",\"取得完了、 取得ﾃﾞｰﾀ件数 3件\"\r\n"))) << runLog().toStdString();
+    EXPECT_TRUE(runLog().endsWith(U(",\"----- end -----\"\r\n")));
+
+    QFile f(csv + U("/TOLVEX.CSV"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray expected = SjisEncode(U(
+        "\"車両№\",\"ETCｶｰﾄﾞ№\",\"日付\",\"時分\",\"利用IC(自)\",\"利用IC(至)\",\"金額\",\"車種ｺｰﾄﾞ\",\"車種名\",\"備考\",\r\n"
+        "\"12-34\",\"123456-7890-12567-8\",\"2024/03/01\",\" 9:05\",\"東京\",\"横浜青葉\",\"1320\",\"1\",\"普通車\",\"\",\r\n"
+        "\"12-34\",\"123456-7890-12567-8\",\"2024/03/01\",\"18:30\",\"横浜青葉\",\"東京\",\"1320\",\"1\",\"普通車\",\"\",\r\n"
+        "\"56\",\"987654-3210-98432-1\",\"2024/03/03\",\"10:00\",\"浦和本線\",\"川口\",\"620\",\"1\",\"普通車\",\"\",\r\n"));
+    EXPECT_EQ(f.readAll(), expected);
+
+    QVariant fetchTime;
+    withDb([&](QSqlDatabase& db) {
+        QSqlQuery q = DbExec(db, U("select CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,GDATTIM,UMONTH from USEHIST order by CARNO,UTIME"));
+        QStringList got;
+        while (q.next()) {
+            got << U("%1|%2|%3|%4|%5|%6|%7|%8").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                                    q.value(6).toString(), q.value(8).toString());
+            if (fetchTime.isValid()) {
+                EXPECT_EQ(q.value(7), fetchTime); // one time stamp for the whole fetch
+            }
+            fetchTime = q.value(7);
+        }
+        EXPECT_EQ(got, (QStringList{U("56|9876543210984321|20240303|10:00|浦和本線|川口|620|202403"),
+                                    U("1234|1234567890125678|20240301| 9:05|東京|横浜青葉|1320|202403"),
+                                    U("1234|1234567890125678|20240301|18:30|横浜青葉|東京|1320|202403")}));
+        // New card and vehicle pairs joined the card table.
+        EXPECT_EQ(DbScalar(db, U("select count(*) from ENTLIST")).toInt(), 2);
+        // The user edits a driver and a flag.
+        DbExec(db, U("update USEHIST set DRIVER=7, FLAG2='1' where CARNO=1234 and UTIME=' 9:05'"));
+    });
+
+    // Fetching the same period again keeps what the user edited.
+    EXPECT_EQ(run(), 0) << runLog().toStdString();
+    withDb([](QSqlDatabase& db) {
+        EXPECT_EQ(DbScalar(db, U("select count(*) from USEHIST")).toInt(), 3);
+        QSqlQuery q = DbExec(db, U("select DRIVER, FLAG2 from USEHIST where CARNO=1234 and UTIME=' 9:05'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toDouble(), 7.0);
+        EXPECT_EQ(q.value(1).toString(), U("1"));
+    });
+    bool loggedOut = false;
+    for (const auto& r : service.requests())
+        loggedOut = loggedOut || r.value(U("nextfunc")) == U(Svc::kFuncLogout);
+    EXPECT_TRUE(loggedOut);
+}
