@@ -29,26 +29,9 @@ bool AllDigits(const QString& s)
     return true;
 }
 
-// Integer of a text: optional sign and digits; false when it is not one or
-// does not fit 32 bits.
 bool ReadInt(const QString& s, int* out)
 {
-    qsizetype i = 0;
-    bool neg = false;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
-        neg = s[i++] == u'-';
-    if (i >= s.size())
-        return false;
-    qint64 v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < u'0' || s[i] > u'9')
-            return false;
-        v = v * 10 + (s[i].unicode() - u'0');
-        if (v > std::numeric_limits<int>::max())
-            return false;
-    }
-    *out = int(neg ? -v : v);
-    return true;
+    return ReadInt32(s, out);
 }
 
 int ReadInt0(const QString& s)

@@ -271,24 +271,7 @@ QString TrimTrailingBlanks(QString s)
 // Integer of a short text: blanks before it, optional sign, digits.
 bool ReadInt(const QString& s, int* out)
 {
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == u' ')
-        ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
-        neg = s[i++] == u'-';
-    if (i >= s.size())
-        return false;
-    qint64 v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < u'0' || s[i] > u'9')
-            return false;
-        v = v * 10 + (s[i].unicode() - u'0');
-        if (v > std::numeric_limits<int>::max())
-            return false;
-    }
-    *out = int(neg ? -v : v);
-    return true;
+    return ReadInt32(s, out, true);
 }
 
 // ---------------------------------------------------------------------------

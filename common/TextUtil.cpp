@@ -250,6 +250,29 @@ double StrToFloatDefEx(const QString& s, double def)
     return def;
 }
 
+bool ReadInt32(const QString& s, int* out, bool skipBlanks)
+{
+    qsizetype i = 0;
+    if (skipBlanks)
+        while (i < s.size() && s[i] == u' ')
+            ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        neg = s[i++] == u'-';
+    if (i >= s.size())
+        return false;
+    qint64 v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+        v = v * 10 + (s[i].unicode() - u'0');
+        if (v > std::numeric_limits<int>::max())
+            return false;
+    }
+    *out = int(neg ? -v : v);
+    return true;
+}
+
 int FloatToIntText(double x)
 {
     const double t = std::trunc(x);

@@ -58,18 +58,7 @@ struct Env {
     void exec(const QString& sql, const QVariantMap& p = {}) const { DbExec(t.db, sql, p); }
     int count(const QString& sql, const QVariantMap& p = {}) const { return DbScalar(t.db, sql, p).toInt(); }
     // Every row of a query, columns joined by "|" (NULL as "-").
-    QStringList rows(const QString& sql) const
-    {
-        QStringList out;
-        QSqlQuery q = DbExec(t.db, sql);
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < q.record().count(); ++i)
-                cols << (q.value(i).isNull() ? U("-") : q.value(i).toString());
-            out << cols.join(U("|"));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) const { return QueryRows(t.db, sql, U("-")); }
     // A new row posted through the dataset, as the grid would.
     bool post(DbDataset* ds, const QList<std::pair<const char*, QVariant>>& values)
     {

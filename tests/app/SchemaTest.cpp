@@ -71,18 +71,7 @@ struct Env {
         writeFile(folder + U("/") + fileName, RoadMasterScrambledFile(RoadMasterLines(header, rows)));
     }
 
-    QStringList rows(const QString& sql) const
-    {
-        QStringList out;
-        QSqlQuery q = DbExec(t.db, sql);
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < q.record().count(); ++i)
-                cols << (q.value(i).isNull() ? U("<null>") : q.value(i).toString());
-            out << cols.join(U("|"));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) const { return QueryRows(t.db, sql, U("<null>")); }
 
     QStringList indexes() const
     {

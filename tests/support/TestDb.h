@@ -5,8 +5,25 @@
 #include "app/Database.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
+
+// Every row of a query, its columns joined by "|", NULL written as nullText.
+inline QStringList QueryRows(const QSqlDatabase& db, const QString& sql, const QString& nullText)
+{
+    QStringList out;
+    QSqlQuery q = DbExec(db, sql);
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i)
+            cols << (q.value(i).isNull() ? nullText : q.value(i).toString());
+        out << cols.join(QLatin1Char('|'));
+    }
+    return out;
+}
 
 class TestDb {
 public:
