@@ -135,6 +135,8 @@ void TFm_Main::FormCreate(const QStringList& args, const QString& exeFilePath)
     unsigned link = 0, hover = 0, visited = 0;
     GetIELinkColors(&link, &hover, &visited);
     s.LinkColors = {link, hover, visited};
+    Behaviour = std::make_unique<MainWindowBehaviour>(*this);
+    Behaviour->endProgram = [this](int status) { EndProgram(status); };
 
     s.FetchStartTime = Clock::Now();
     s.FirstActivation = true;
@@ -146,6 +148,7 @@ void TFm_Main::FormCreate(const QStringList& args, const QString& exeFilePath)
         LoadSettings();
         settingsLoaded_ = true;
     }
+    Behaviour->Cb_NoteNmExit();
     if (!s.ServerDatabase.isEmpty()) {
         Lb_DBServer->setText(QStringLiteral("Database = ") + s.ServerDatabase);
         Lb_DBServer->setVisible(true);
@@ -187,13 +190,15 @@ void TFm_Main::FormActivate()
 
     // Terms of use.
     if (!s.TermsAccepted) {
-        if (s.UnattendedRun || !TermsHook) {
-            n.error(QStringLiteral("利用規定に同意していません。"));
+        if (s.UnattendedRun) {
+            WriteExecLog(QStringLiteral("利用規定に同意していません。"));
             EndProgram(1);
             return;
         }
-        if (!TermsHook()) {
-            EndProgram(1);
+        const bool accepted = TermsHook ? TermsHook() : Behaviour->ShowTermsOfUse();
+        if (!accepted) {
+            if (!EndRequested())
+                EndProgram(1);
             return;
         }
         s.TermsAccepted = true;
@@ -234,6 +239,8 @@ void TFm_Main::FormActivate()
         dm.UpgradeDatabase();
         Masters.Open(DbConnection, this);
         Masters.Attach(*this);
+        Behaviour->SetMasters(&Masters);
+        Behaviour->Cb_NoteNmExit();
         Cb_CORPMAS->clear();
         Cb_CORPMAS->addItems({QString(), QStringLiteral("(不明分)")});
         for (int r = 0; r < Masters.Tbl_CORPMAS->recordCount(); ++r)
@@ -332,6 +339,8 @@ void TFm_Main::FormDestroy()
         }
     }
     platform::notifier().setUnattendedSink(nullptr);
+    if (Behaviour)
+        Behaviour->SetMasters(nullptr);
     Masters.Close();
     if (DbConnection.isValid()) {
         DbConnection = QSqlDatabase();

@@ -3,6 +3,7 @@
 
 #include "app/DiscountNames.h"
 #include "app/MainControls.h"
+#include "app/MainWindowBehaviour.h"
 #include "app/MasterTables.h"
 #include "app/ProgramStart.h"
 #include "app/RunState.h"
@@ -10,6 +11,7 @@
 #include <QMainWindow>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <memory>
 
 class QRadioButton;
 
@@ -43,6 +45,8 @@ public:
     QString GetDiscountName(const QString& code) { return DiscountNames.GetDiscountName(code); }
     // The eight master tables, open after the start-up's schema steps.
     MasterTables Masters;
+    // The window's own handlers: tabs, settings panels, links, terms.
+    std::unique_ptr<MainWindowBehaviour> Behaviour;
 
     // The windows of the later parts of the program plug in here.
     // A fetch; returns 0 on success (the exit status of an unattended run).
