@@ -104,9 +104,9 @@ private:
     int maxBytes_;
 };
 
-// Commits and closes the cell editor open in VIEW, if any, so that what was
-// typed belongs to the row it was typed in.
-void CommitOpenEditor(QAbstractItemView* view)
+// Closes the cell editor open in VIEW, if any: committing what was typed to
+// the row it was typed in, or dropping it.
+void CloseOpenEditor(QAbstractItemView* view, bool commit)
 {
     if (!view)
         return;
@@ -114,24 +114,23 @@ void CommitOpenEditor(QAbstractItemView* view)
     for (QWidget* w : children) {
         if (w->isHidden())
             continue;
-        QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, w));
+        if (commit)
+            QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, w));
         QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, w),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint,
+                                        commit ? QAbstractItemDelegate::NoHint
+                                               : QAbstractItemDelegate::RevertModelCache));
     }
+}
+
+void CommitOpenEditor(QAbstractItemView* view)
+{
+    CloseOpenEditor(view, true);
 }
 
 void DropOpenEditor(QAbstractItemView* view)
 {
-    if (!view)
-        return;
-    const auto children = view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* w : children) {
-        if (w->isHidden())
-            continue;
-        QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, w),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint,
-                                        QAbstractItemDelegate::RevertModelCache));
-    }
+    CloseOpenEditor(view, false);
 }
 
 // Escape in the grid (no cell editor open) drops the row's changes.
