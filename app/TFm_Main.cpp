@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 TFm_Main::TFm_Main(const QStringList& args, const QString& exeFilePath, QWidget* parent)
@@ -123,6 +124,10 @@ void TFm_Main::FormCreate(const QStringList& args, const QString& exeFilePath)
     SetTabShown(Tb_PDF, s.Options.showPdfTab);
     SetTabShown(Tb_Abort2, s.DebugMode);
     SetTabShown(Tb_RDM_Main, s.DebugMode);
+    const bool loginTab = s.VersionText.toDouble() >= 10;
+    SetTabShown(Tb_EIDList, loginTab);
+    Pg_Entry->setCurrentWidget(loginTab ? Tb_EIDList : Tb_EntryL);
+    Pg_RoadM->setCurrentWidget(s.DebugMode ? Tb_RDM_Main : Tb_RDM_Corp);
 
     setWindowTitle(s.DisplayName);
     QApplication::setApplicationDisplayName(s.DisplayName);
@@ -149,9 +154,20 @@ void TFm_Main::FormCreate(const QStringList& args, const QString& exeFilePath)
         settingsLoaded_ = true;
     }
     Behaviour->Cb_NoteNmExit();
+    Lb_DoraPura->setText(s.RoadSiteUrl);
     if (!s.ServerDatabase.isEmpty()) {
         Lb_DBServer->setText(QStringLiteral("Database = ") + s.ServerDatabase);
         Lb_DBServer->setVisible(true);
+        // A shared server database: the window works as a viewer.
+        SetTabShown(Tb_Entry, false);
+        SetTabShown(Tb_PDF, false);
+        SetTabShown(Tb_Proxy, false);
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 Lb_Date, Lb_DateFr, Lb_DateTx, Dt_Date1, Dt_Date2, Lb_CAR, Lb_CARFr, Cb_CAR1, Cb_CAR2,
+                 Bt_ReLoadCAR, Lb_ETC, Lb_ETCFr, Cb_ETC1, Cb_ETC2, Bt_ReLoadETC, Lb_GRP, Lb_GRPFr, Cb_GRP1,
+                 Cb_GRP2, Bt_ReLoadGRP, Lb_DRV, Lb_DRVFr, Cb_DRV1, Cb_DRV2, Bt_ReLoadDRV, Lb_NOT, Lb_NOTFr,
+                 Cb_NOT1, Cb_NOT2, Bt_ReLoadNOT, Lb_SMain1, Lb_SMain2, Bt_Exec, Bt_Delete, Lb_DeleteTx})
+            c->setEnabled(false);
     } else {
         Lb_DBServer->setVisible(false);
     }

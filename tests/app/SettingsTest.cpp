@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -179,6 +180,15 @@ TEST_F(Settings, ServerDatabaseIsNeverEmptiedByTheProgram)
     {
         auto w = start();
         EXPECT_EQ(w->RS().ServerDatabase, U("server:/db/tolvex.fdb"));
+    }
+    {
+        // A viewer: no settings tab, no fetch.
+        auto w = start();
+        EXPECT_FALSE(w->IsTabShown(w->Tb_Entry));
+        EXPECT_FALSE(w->IsTabShown(w->Tb_Proxy));
+        EXPECT_FALSE(w->Bt_Exec->isEnabled());
+        EXPECT_FALSE(w->Cb_ETC1->isEnabled());
+        EXPECT_TRUE(w->Bt_Output->isEnabled());
     }
     const QByteArray bytes = iniBytes();
     EXPECT_FALSE(bytes.contains(":DBS"));
