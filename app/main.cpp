@@ -9,6 +9,16 @@
 
 int main(int argc, char** argv)
 {
+    // A scheduled run (cron, a timer unit) has no display: an unattended
+    // run then draws its windows off screen.
+    bool unattended = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = QByteArray(argv[i]).toUpper();
+        unattended = unattended || a == "/R" || a == "-R";
+    }
+    if (unattended && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::PrepareBrowserEngine();
     QApplication app(argc, argv);
     platform::QuitOnTerminationSignals();

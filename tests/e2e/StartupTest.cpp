@@ -62,6 +62,10 @@ protected:
 TEST_F(Startup, AFreshDataFolderGetsItsDatabaseWithNoHandStep)
 {
     acceptTerms();
+    // As a scheduled job starts it: no display at all.
+    env.remove(U("QT_QPA_PLATFORM"));
+    env.remove(U("DISPLAY"));
+    env.remove(U("WAYLAND_DISPLAY"));
     // Nothing to fetch yet, which the run says, but the database stands.
     EXPECT_EQ(run({U("/R"), U("/DS=1")}), 1) << runLog().toStdString();
     EXPECT_TRUE(runLog().contains(U("\"【登録型ｻｰﾋﾞｽ ID】の指定がありません。\"")));
