@@ -1,6 +1,7 @@
 #include "acquisition/FetchRun.h"
 
 #include "acquisition/FetchCompletion.h"
+#include "acquisition/TFm_Delete.h"
 #include "acquisition/TFm_DtaCnv.h"
 #include "app/Database.h"
 #include "app/TFm_Main.h"
@@ -328,4 +329,12 @@ void InstallAcquisition(TFm_Main& main)
 {
     auto* run = new FetchRun(main);
     main.ExecHook = [run] { return run->Bt_ExecClick(); };
+
+    TFm_Main* m = &main;
+    auto* purge = new TFm_Delete([m] { return m->DbConnection; }, [m] { return m->Ed_SaveD->text(); },
+                                 main.RS().ExeFolder, &main);
+    purge->setWindowTitle(main.windowTitle() + QStringLiteral(" = ﾃﾞｰﾀ削除"));
+    purge->hide();
+    if (main.Behaviour)
+        main.Behaviour->openDelete = [purge] { purge->Execute(); };
 }
