@@ -2,6 +2,7 @@
 
 #include "app/Database.h"
 #include "app/EngineCheck.h"
+#include "app/TFm_Inport.h"
 #include "app/TTVDataM.h"
 #include "common/Clock.h"
 #include "common/Ini.h"
@@ -142,6 +143,7 @@ void TFm_Main::FormCreate(const QStringList& args, const QString& exeFilePath)
     s.LinkColors = {link, hover, visited};
     Behaviour = std::make_unique<MainWindowBehaviour>(*this);
     Behaviour->endProgram = [this](int status) { EndProgram(status); };
+    TFm_Inport::InstallInto(Masters, this);
 
     s.FetchStartTime = Clock::Now();
     s.FirstActivation = true;
