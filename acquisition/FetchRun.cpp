@@ -3,6 +3,7 @@
 #include "acquisition/FetchCompletion.h"
 #include "acquisition/TFm_Delete.h"
 #include "acquisition/TFm_DtaCnv.h"
+#include "acquisition/TFm_MaintTr2.h"
 #include "app/Database.h"
 #include "app/TFm_Main.h"
 #include "common/Clock.h"
@@ -337,4 +338,13 @@ void InstallAcquisition(TFm_Main& main)
     purge->hide();
     if (main.Behaviour)
         main.Behaviour->openDelete = [purge] { purge->Execute(); };
+
+    auto* roads = new TFm_MaintTr2(main, &main);
+    roads->hide();
+    if (main.Behaviour)
+        main.Behaviour->openMaintTr2 = [roads](const QString& mode) { roads->Execute(mode); };
+    run->MaintenanceHook = [roads](int which) {
+        if (which == 2)
+            roads->Execute(QStringLiteral("GETMAINT"));
+    };
 }
