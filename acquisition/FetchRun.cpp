@@ -4,6 +4,7 @@
 #include "acquisition/TFm_Delete.h"
 #include "acquisition/TFm_DtaCnv.h"
 #include "acquisition/TFm_MaintTr2.h"
+#include "acquisition/TFm_MaintTrn.h"
 #include "app/Database.h"
 #include "app/TFm_Main.h"
 #include "common/Clock.h"
@@ -343,8 +344,14 @@ void InstallAcquisition(TFm_Main& main)
     roads->hide();
     if (main.Behaviour)
         main.Behaviour->openMaintTr2 = [roads](const QString& mode) { roads->Execute(mode); };
-    run->MaintenanceHook = [roads](int which) {
-        if (which == 2)
+    auto* drivers = new TFm_MaintTrn(main, &main);
+    drivers->hide();
+    if (main.Behaviour)
+        main.Behaviour->openMaintTrn = [drivers](const QString& mode) { drivers->Execute(mode); };
+    run->MaintenanceHook = [roads, drivers](int which) {
+        if (which == 1)
+            drivers->Execute(QStringLiteral("GETMAINT"));
+        else if (which == 2)
             roads->Execute(QStringLiteral("GETMAINT"));
     };
 }
