@@ -2,6 +2,7 @@
 
 #include "acquisition/FetchCompletion.h"
 #include "acquisition/TFm_Delete.h"
+#include "acquisition/RoadMasterExport.h"
 #include "acquisition/TFm_DtaCnv.h"
 #include "acquisition/TFm_MaintTr2.h"
 #include "acquisition/TFm_MaintTrn.h"
@@ -331,6 +332,7 @@ void InstallAcquisition(TFm_Main& main)
 {
     auto* run = new FetchRun(main);
     main.ExecHook = [run] { return run->Bt_ExecClick(); };
+    new RoadMasterTab(main);
 
     TFm_Main* m = &main;
     auto* purge = new TFm_Delete([m] { return m->DbConnection; }, [m] { return m->Ed_SaveD->text(); },
