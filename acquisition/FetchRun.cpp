@@ -137,13 +137,28 @@ int FetchRun::Run()
     m_.Ck_OptCAR->setChecked(m_.Ck_OptCAR2->isChecked());
     m_.Ck_OptETC->setChecked(m_.Ck_OptETC2->isChecked());
 
-    // 3-5. Validation; the first failing check speaks.
+    // 2. The customer links refresh the lists first.
     QString msg;
+    if (s.OptionId == QLatin1String("FJB") && m_.OptFJB) {
+        if (m_.OptFJB->Connect()) {
+            m_.OptFJB->ImportCards();
+            m_.OptFJB->ImportGroups();
+        } else {
+            msg = TTVOptFJB::FetchFailureMessage();
+        }
+    } else if (s.OptionId == QLatin1String("CGL") && m_.OptCGL) {
+        if (m_.OptCGL->Connect())
+            m_.OptCGL->ImportAll();
+        else
+            msg = TTVOptCGL::FetchFailureMessage();
+    }
+
+    // 3-5. Validation; the first failing check speaks.
     m_.Lx_ID->clear();
     m_.Lx_ID2->clear();
     const int cards = DbScalar(db, QStringLiteral("select count(*) from ENTLIST")).toInt();
     const int logins = DbScalar(db, QStringLiteral("select count(*) from EIDLIST")).toInt();
-    if (cards == 0 && logins == 0 && !s.Options.exactValid)
+    if (msg.isEmpty() && cards == 0 && logins == 0 && !s.Options.exactValid)
         msg = QStringLiteral("【登録型ｻｰﾋﾞｽ ID】の指定がありません。");
     const QString saveFolder = m_.Ed_SaveD->text().trimmed();
     if (msg.isEmpty() && saveFolder.isEmpty())

@@ -269,6 +269,7 @@ void TFm_Main::FormActivate()
         for (int r = 0; r < Masters.Tbl_ROADMAS->recordCount(); ++r)
             Cb_ROADMAS->addItem(Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDCODE")).toString() + QLatin1Char('=')
                                 + Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
+        CreateCustomerLinks();
         Masters.ReloadAllRangeLists();
         Lx_ID->clear();
         Lx_ID2->clear();
@@ -285,6 +286,54 @@ void TFm_Main::FormActivate()
         EnableControls();
     if (s.UnattendedRun)
         StartUnattendedRun();
+}
+
+void TFm_Main::CreateCustomerLinks()
+{
+    RunState& s = state_;
+    if (!IsTabShown(Tb_Entry))
+        return;
+    const QString original = QStringLiteral("Original");
+    auto ini = [&](const char* key, const QString& def) {
+        return IniReadString(original, QLatin1String(key), def, s.DataFolder);
+    };
+    auto refreshed = [this](const QString& table) {
+        if (DbDataset* ds = Masters.DatasetOf(table))
+            MasterTables::RefreshKeepLabels(ds);
+    };
+    const bool ask = !s.UnattendedRun
+        && ini("EXEC-DATE", QString()) != Clock::Today().toString(QStringLiteral("yyyy/MM/dd"));
+    auto& n = platform::notifier();
+    // A link that cannot connect only says so: the start-up goes on, so the
+    // controls come back and the program stays usable.
+    try {
+        if (s.OptionId == QLatin1String("FJB")) {
+            OptFJB = std::make_unique<TTVOptFJB>(DbConnection, ini("DataBase", QString()), ini("UserID", QString()),
+                                                 ini("Password", QString()));
+            OptFJB->SetTableRefreshed(refreshed);
+            if (ask && n.confirm(CustomerLinkRefreshQuestion())) {
+                if (!OptFJB->Connect()) {
+                    n.error(TTVOptFJB::StartupFailureMessage(OptFJB->ErrorText()));
+                } else {
+                    OptFJB->ImportCards();
+                    OptFJB->ImportGroups();
+                }
+            }
+        } else if (s.OptionId == QLatin1String("CGL")) {
+            OptCGL = std::make_unique<TTVOptCGL>(DbConnection, ini("RDBMS", QString()), ini("DataBase", QString()),
+                                                 ini("UserID", TTVOptCGL::DefaultUserId),
+                                                 ini("Password", TTVOptCGL::DefaultPassword));
+            OptCGL->SetTableRefreshed(refreshed);
+            if (ask && n.confirm(CustomerLinkRefreshQuestion())) {
+                if (!OptCGL->Connect())
+                    n.error(TTVOptCGL::StartupFailureMessage(OptCGL->ErrorText()));
+                else
+                    OptCGL->ImportAll();
+            }
+        }
+    } catch (const TvError& e) {
+        n.error(e.message());
+    }
 }
 
 void TFm_Main::StartUnattendedRun()
@@ -359,6 +408,8 @@ void TFm_Main::FormDestroy()
     platform::notifier().setUnattendedSink(nullptr);
     if (Behaviour)
         Behaviour->SetMasters(nullptr);
+    OptFJB.reset();
+    OptCGL.reset();
     Masters.Close();
     if (DbConnection.isValid()) {
         DbConnection = QSqlDatabase();

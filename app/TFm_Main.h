@@ -1,6 +1,7 @@
 // The main window of the program and the owner of its shared run state.
 #pragma once
 
+#include "app/CustomerLinks.h"
 #include "app/DiscountNames.h"
 #include "app/MainControls.h"
 #include "app/MainWindowBehaviour.h"
@@ -45,6 +46,9 @@ public:
     QString GetDiscountName(const QString& code) { return DiscountNames.GetDiscountName(code); }
     // The eight master tables, open after the start-up's schema steps.
     MasterTables Masters;
+    // The customer links, when the configuration names one.
+    std::unique_ptr<TTVOptFJB> OptFJB;
+    std::unique_ptr<TTVOptCGL> OptCGL;
     // The window's own handlers: tabs, settings panels, links, terms.
     std::unique_ptr<MainWindowBehaviour> Behaviour;
 
@@ -91,4 +95,5 @@ private:
     void DisableControls();
     void EnableControls();
     void StartUnattendedRun();
+    void CreateCustomerLinks();
 };

@@ -1,0 +1,68 @@
+// The first activation of the main window, run in the test process.
+#include "app/TFm_Main.h"
+#include "common/Ini.h"
+#include "platform/Fakes.h"
+
+#include "support/TestUtil.h"
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupSequence : public ::testing::Test {
+protected:
+    platform::ScopedFakes fakes;
+    QTemporaryDir tmp;
+    QString data, bin;
+
+    void SetUp() override
+    {
+        SetProgramIniBaseName(U("tolvex"));
+        fakes.folders->home = tmp.path();
+        fakes.folders->documents = tmp.path() + U("/Documents");
+        data = fakes.folders->documents + U("/TOLVEX");
+        bin = tmp.path() + U("/bin");
+        QDir().mkpath(data);
+        QDir().mkpath(bin);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TV_BLANK_DB), bin + U("/TOLVEXDT_BLANK.FDB")));
+        fakes.engine->systemEngine = bin + U("/libEngine12.so");
+        QFile engine(fakes.engine->systemEngine);
+        ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
+        IniWriteBool(U("CONFIG"), U("ANSWER"), true, data);
+    }
+    void TearDown() override { SetProgramIniBaseName(QString()); }
+};
+
+} // namespace
+
+TEST_F(StartupSequence, AFailingCustomerLinkLeavesTheWindowUsable)
+{
+    IniWriteString(U("Original"), U("ID"), U("CGL"), data);
+    IniWriteString(U("Original"), U("DataBase"), tmp.path() + U("/no/such/cargo.fdb"), data);
+    fakes.notifier->answers = {platform::Notifier::Answer::Yes}; // refresh the lists now
+    TFm_Main w({}, bin + U("/tolvex"));
+    w.show();
+    w.FormActivate();
+    ASSERT_FALSE(w.EndRequested());
+    QStringList texts = fakes.notifier->texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(U(" | ")).toStdString();
+    EXPECT_TRUE(texts[1].startsWith(U("【CargoLine】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。\r")));
+    EXPECT_TRUE(w.Bt_Exec->isEnabled());
+    EXPECT_TRUE(w.Bt_Output->isEnabled());
+    EXPECT_TRUE(w.DbConnection.isOpen());
+}
+
+TEST_F(StartupSequence, NoPrinterEndsTheProgramBeforeTheDatabase)
+{
+    fakes.printers->list.clear();
+    TFm_Main w({}, bin + U("/tolvex"));
+    w.show();
+    w.FormActivate();
+    EXPECT_TRUE(w.EndRequested());
+    EXPECT_EQ(fakes.notifier->texts(),
+              QStringList{U("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\rﾌﾟﾘﾝﾀｰが見つかりません。")});
+    EXPECT_FALSE(QFileInfo::exists(data + U("/TOLVEXDT.FDB")));
+}
