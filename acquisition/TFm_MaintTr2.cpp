@@ -1,6 +1,7 @@
 #include "acquisition/TFm_MaintTr2.h"
 
 #include "acquisition/RoadInference.h"
+#include "app/MasterTables.h"
 #include "app/Database.h"
 #include "app/DbDataset.h"
 #include "app/TFm_Main.h"
@@ -428,60 +429,44 @@ void TFm_MaintTr2::Ck_RDCXClick()
 
 void TFm_MaintTr2::LoadRangeCombo(const QString& kind)
 {
-    struct Kind {
-        const char* name;
-        const char* widthSql;
-        const char* listSql;
-        QComboBox* a;
-        QComboBox* b;
+    // The same lists as the main window's, codes kept with each entry; the
+    // roads are this window's own.
+    using R = MasterTables::RangeList;
+    const struct { const char* name; R list; QComboBox* a; QComboBox* b; } kinds[] = {
+        {"CARNO", R::CAR, Cb_CAR1, Cb_CAR2}, {"ETCCARD", R::ETC, Cb_ETC1, Cb_ETC2},
+        {"GROUP", R::GRP, Cb_GRP1, Cb_GRP2}, {"DRIVER", R::DRV, Cb_DRV1, Cb_DRV2},
+        {"NOTE", R::NOT, Cb_NOT1, Cb_NOT2},
     };
-    const Kind kinds[] = {
-        {"CARNO", "select max(CARNO) from ENTLIST", "select CARNO from ENTLIST group by CARNO order by CARNO",
-         Cb_CAR1, Cb_CAR2},
-        {"ETCCARD", "", "select ETCCARD from ENTLIST group by ETCCARD order by ETCCARD", Cb_ETC1, Cb_ETC2},
-        {"GROUP", "select max(GROUPCD) from ENTGRUP", "select GROUPCD,GROUPNM from ENTGRUP order by GROUPCD",
-         Cb_GRP1, Cb_GRP2},
-        {"DRIVER", "select max(DRVERCD) from ENTDRVE", "select DRVERCD,DRVERNM from ENTDRVE order by DRVERCD",
-         Cb_DRV1, Cb_DRV2},
-        {"NOTE", "", "select NOTE from ENTLIST group by NOTE order by NOTE", Cb_NOT1, Cb_NOT2},
-        {"ROADCD", "", "select RDCODE,RDNAME from ROADMAS order by RDCODE", Cb_RDC1, Cb_RDC2},
-    };
-    for (const Kind& k : kinds) {
-        if (kind != QLatin1String(k.name))
-            continue;
-        for (QComboBox* c : {k.a, k.b}) {
-            c->clear();
-            c->clearEditText();
-        }
-        QStringList items{QStringLiteral(" ")};
-        try {
-            int width = 0;
-            if (*k.widthSql) {
-                const QVariant max = DbScalar(main_.DbConnection, QString::fromLatin1(k.widthSql));
-                const double d = max.isNull() ? 0.0 : max.toDouble();
-                width = int(QString::number(qint64(std::trunc(d))).size());
-            }
-            QSqlQuery q = DbExec(main_.DbConnection, QString::fromLatin1(k.listSql));
-            const bool named = q.record().count() > 1;
+    QList<MasterTables::RangeEntry> entries;
+    QComboBox* a = Cb_RDC1;
+    QComboBox* b = Cb_RDC2;
+    try {
+        if (kind == QLatin1String("ROADCD")) {
+            QSqlQuery q = DbExec(main_.DbConnection, QStringLiteral("select RDCODE,RDNAME from ROADMAS order by RDCODE"));
             while (q.next()) {
-                QString t = q.value(0).isNull() ? QString() : q.value(0).toString();
-                if (width > 0)
-                    t = PadLeftUpper(t, width);
-                if (named)
-                    t += QLatin1Char(' ') + q.value(1).toString();
-                if (!t.trimmed().isEmpty())
-                    items << t;
+                const QString code = q.value(0).toString();
+                const QString text = code + QLatin1Char(' ') + q.value(1).toString();
+                if (!text.trimmed().isEmpty())
+                    entries.append({text, code});
             }
-        } catch (const DbError& e) {
-            platform::notifier().error(e.message());
+        } else {
+            bool known = false;
+            for (const auto& k : kinds) {
+                if (kind == QLatin1String(k.name)) {
+                    entries = MasterTables::RangeListEntries(main_.DbConnection, k.list);
+                    a = k.a;
+                    b = k.b;
+                    known = true;
+                }
+            }
+            if (!known)
+                return;
         }
-        for (QComboBox* c : {k.a, k.b}) {
-            c->addItems(items);
-            c->setCurrentIndex(-1);
-            c->clearEditText();
-        }
-        return;
+    } catch (const TvError& e) {
+        platform::notifier().error(e.message());
     }
+    MasterTables::FillRangeList(a, entries);
+    MasterTables::FillRangeList(b, entries);
 }
 
 bool TFm_MaintTr2::LoadRows()

@@ -392,50 +392,24 @@ void TFm_MaintTrn::Open(const QString& mode)
 
 void TFm_MaintTrn::LoadRangeCombo(const QString& kind)
 {
-    struct Kind { const char* name; const char* width; const char* list; QComboBox* a; QComboBox* b; };
-    const Kind kinds[] = {
-        {"CARNO", "select max(CARNO) from ENTLIST", "select CARNO from ENTLIST group by CARNO order by CARNO",
-         Cb_CAR1, Cb_CAR2},
-        {"ETCCARD", nullptr, "select ETCCARD from ENTLIST group by ETCCARD order by ETCCARD", Cb_ETC1, Cb_ETC2},
-        {"GROUP", "select max(GROUPCD) from ENTGRUP", "select GROUPCD,GROUPNM from ENTGRUP order by GROUPCD",
-         Cb_GRP1, Cb_GRP2},
-        {"DRIVER", "select max(DRVERCD) from ENTDRVE", "select DRVERCD,DRVERNM from ENTDRVE order by DRVERCD",
-         Cb_DRV1, Cb_DRV2},
-        {"NOTE", nullptr, "select NOTE from ENTLIST group by NOTE order by NOTE", Cb_NOT1, Cb_NOT2},
+    // The same lists as the main window's, codes kept with each entry.
+    using R = MasterTables::RangeList;
+    const struct { const char* name; R list; QComboBox* a; QComboBox* b; } kinds[] = {
+        {"CARNO", R::CAR, Cb_CAR1, Cb_CAR2}, {"ETCCARD", R::ETC, Cb_ETC1, Cb_ETC2},
+        {"GROUP", R::GRP, Cb_GRP1, Cb_GRP2}, {"DRIVER", R::DRV, Cb_DRV1, Cb_DRV2},
+        {"NOTE", R::NOT, Cb_NOT1, Cb_NOT2},
     };
-    for (const Kind& k : kinds) {
+    for (const auto& k : kinds) {
         if (kind != QLatin1String(k.name))
             continue;
-        k.a->clear();
-        k.b->clear();
-        k.a->setEditText(QString());
-        k.b->setEditText(QString());
-        QStringList items{QStringLiteral(" ")};
+        QList<MasterTables::RangeEntry> entries;
         try {
-            int width = 0;
-            if (k.width) {
-                const QVariant max = DbScalar(main_.DbConnection, QString::fromLatin1(k.width));
-                const double m = max.isNull() ? 0.0 : max.toDouble();
-                width = int(QString::number(qint64(std::trunc(m))).trimmed().size());
-            }
-            QSqlQuery q = DbExec(main_.DbConnection, QString::fromLatin1(k.list));
-            const bool two = q.record().count() > 1;
-            while (q.next()) {
-                QString item = q.value(0).toString();
-                if (k.width)
-                    item = PadLeftUpper(item, width);
-                if (two)
-                    item += QLatin1Char(' ') + q.value(1).toString();
-                if (!item.trimmed().isEmpty())
-                    items << item;
-            }
+            entries = MasterTables::RangeListEntries(main_.DbConnection, k.list);
         } catch (const TvError& e) {
             platform::notifier().error(e.message());
         }
-        k.a->addItems(items);
-        k.b->addItems(items);
-        k.a->setEditText(QString());
-        k.b->setEditText(QString());
+        MasterTables::FillRangeList(k.a, entries);
+        MasterTables::FillRangeList(k.b, entries);
     }
 }
 
