@@ -1,4 +1,4 @@
-// The column specification of the usage-record edit windows: one comma-text
+// The column list of the usage-record edit windows: one comma-text
 // line of seven parts per grid column (field, editable, title, width, type
 // letter, mask, alignment), plus the grid colours those windows share.
 #pragma once

@@ -98,7 +98,7 @@ QPair<QString, QString> ReadGridColours(const QString& section, const QString& e
     return {odd, even};
 }
 
-// Masked texts, the alignment of the column specification and row colours.
+// Masked texts, the alignment of the column list and row colours.
 class CellDelegate : public QStyledItemDelegate {
 public:
     CellDelegate(TFm_MaintTrn* window, TQKDBGrid* grid, DbDataset* data, bool summary)

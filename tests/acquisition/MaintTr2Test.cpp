@@ -26,7 +26,7 @@ namespace {
 using Answer = platform::Notifier::Answer;
 
 // ---------------------------------------------------------------------------
-// Column specification
+// Column list
 
 TEST(EditColumnSpecLines, PartsOfEachLine)
 {
