@@ -851,14 +851,7 @@ void DbDataset::cancel()
     editRow_ = -1;
     modified_.fill(false);
     if (inserting && row >= 0 && row < rows_.size()) {
-        beginRemoveRows(QModelIndex(), row, row);
-        rows_.removeAt(row);
-        ++generation_;
-        current_ = rows_.isEmpty() ? -1 : std::clamp(row, 0, int(rows_.size()) - 1);
-        syncing_ = true;
-        endRemoveRows();
-        syncing_ = false;
-        emitCursor();
+        removeRowAt(row);
         return;
     }
     emitRowChanged(row);
@@ -996,6 +989,13 @@ bool DbDataset::deleteRecord()
         platform::notifier().error(EngineMessage(e, sql));
         return false;
     }
+    removeRowAt(row);
+    return true;
+}
+
+// Takes a row out of the model and keeps the cursor on a neighbour.
+void DbDataset::removeRowAt(int row)
+{
     beginRemoveRows(QModelIndex(), row, row);
     rows_.removeAt(row);
     ++generation_;
@@ -1004,7 +1004,6 @@ bool DbDataset::deleteRecord()
     endRemoveRows();
     syncing_ = false;
     emitCursor();
-    return true;
 }
 
 // ---- model -----------------------------------------------------------------------------

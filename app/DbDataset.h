@@ -187,6 +187,7 @@ signals:
     void stateChanged();
 
 private:
+    void removeRowAt(int row);
     struct Row {
         QByteArray key;       // empty for a new row not yet written
         QVector<QVariant> v;  // per field; lookups unused
