@@ -84,14 +84,21 @@ QColor ColourOfName(const QString& name)
 EditGridColours ReadEditGridColours(const QString& section, const QString& dataFolder,
                                     const QString& productCode)
 {
+    // The design colour: red FF, green E1, blue E1.
+    return ReadEditGridColoursWithDefault(
+        section, dataFolder, productCode == QLatin1String("TOLVEX") ? QStringLiteral("$00E1E1FF") : QString());
+}
+
+EditGridColours ReadEditGridColoursWithDefault(const QString& section, const QString& dataFolder,
+                                               const QString& evenDefault)
+{
     const QString window = QStringLiteral("clWindow");
     QString odd = IniReadString(section, QStringLiteral("COLOR_ODD"), window, dataFolder);
     odd = IniReadString(section, QStringLiteral("ODD_COLOR"), odd, dataFolder);
     odd = CheckColorName(odd, window);
 
-    // The design colour: red FF, green E1, blue E1.
-    const QString evenDefault = productCode == QLatin1String("TOLVEX") ? QStringLiteral("$00E1E1FF") : odd;
-    QString even = IniReadString(section, QStringLiteral("COLOR_EVEN"), evenDefault, dataFolder);
+    QString even = IniReadString(section, QStringLiteral("COLOR_EVEN"), evenDefault.isEmpty() ? odd : evenDefault,
+                                 dataFolder);
     even = IniReadString(section, QStringLiteral("EVEN_COLOR"), even, dataFolder);
     even = CheckColorName(even, window);
     return {ColourOfName(odd), ColourOfName(even)};

@@ -45,5 +45,8 @@ struct EditGridColours {
 };
 EditGridColours ReadEditGridColours(const QString& section, const QString& dataFolder,
                                     const QString& productCode);
+// The same with the even rows' default given (empty: the odd colour).
+EditGridColours ReadEditGridColoursWithDefault(const QString& section, const QString& dataFolder,
+                                               const QString& evenDefault);
 // A $00BBGGRR colour value (or name) as a colour; invalid when it is none.
 QColor ColourOfName(const QString& name);

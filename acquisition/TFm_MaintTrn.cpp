@@ -1,4 +1,5 @@
 #include "acquisition/TFm_MaintTrn.h"
+#include "acquisition/EditColumnSpec.h"
 
 #include "app/Database.h"
 #include "app/DbDataset.h"
@@ -68,36 +69,6 @@ bool IsFlagField(const QString& f)
     return f == QLatin1String("FLAG1") || f == QLatin1String("FLAG2") || f == QLatin1String("FLAG3");
 }
 
-Qt::Alignment AlignOf(const QString& a)
-{
-    if (a == QLatin1String("R"))
-        return Qt::AlignRight | Qt::AlignVCenter;
-    if (a == QLatin1String("C"))
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-// $00BBGGRR colour text (a name or a number) as a colour.
-QColor ColourOf(const QString& name)
-{
-    unsigned v = 0;
-    if (!ParseColorName(name, &v))
-        ParseColorName(QStringLiteral("clWindow"), &v);
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-// Odd and even colour texts of one grid; the later key of each pair wins.
-QPair<QString, QString> ReadGridColours(const QString& section, const QString& evenDefault,
-                                        const QString& folder)
-{
-    const QString window = QStringLiteral("clWindow");
-    QString odd = IniReadString(section, QStringLiteral("COLOR_ODD"), window, folder);
-    odd = CheckColorName(IniReadString(section, QStringLiteral("ODD_COLOR"), odd, folder), window);
-    QString even = IniReadString(section, QStringLiteral("COLOR_EVEN"), evenDefault, folder);
-    even = CheckColorName(IniReadString(section, QStringLiteral("EVEN_COLOR"), even, folder), window);
-    return {odd, even};
-}
-
 // Masked texts, the alignment of the column list and row colours.
 class CellDelegate : public QStyledItemDelegate {
 public:
@@ -138,7 +109,7 @@ private:
         for (const char* line : kSpecLines) {
             const QStringList parts = CommaTextSplit(T(line));
             if (parts.value(0) == name)
-                return parts.value(6).isEmpty() ? def : AlignOf(parts.value(6));
+                return parts.value(6).isEmpty() ? def : EditColumnAlignment(parts.value(6));
         }
         return def;
     }
@@ -325,12 +296,12 @@ void TFm_MaintTrn::readColours()
     const QString selDesign = QStringLiteral("$00FFFFDF"); // red DF, green FF, blue FF
     const QString sumDesign = QStringLiteral("$00DDFFDD"); // red DD, green FF, blue DD
     const bool tolvex = main_.RS().ProductCode == QLatin1String("TOLVEX");
-    const auto sel = ReadGridColours(QStringLiteral("GRID_SEL"), tolvex ? selDesign : sumDesign, folder);
-    const auto sum = ReadGridColours(QStringLiteral("GRID_SUM"), tolvex ? sumDesign : selDesign, folder);
-    selOdd_ = ColourOf(sel.first);
-    selEven_ = ColourOf(sel.second);
-    sumOdd_ = ColourOf(sum.first);
-    sumEven_ = ColourOf(sum.second);
+    const auto sel = ReadEditGridColoursWithDefault(QStringLiteral("GRID_SEL"), folder, tolvex ? selDesign : sumDesign);
+    const auto sum = ReadEditGridColoursWithDefault(QStringLiteral("GRID_SUM"), folder, tolvex ? sumDesign : selDesign);
+    selOdd_ = sel.odd;
+    selEven_ = sel.even;
+    sumOdd_ = sum.odd;
+    sumEven_ = sum.even;
     for (auto [grid, colour] : {std::pair{Dg_USEHIST, selOdd_}, std::pair{Dg_SumHIST, sumOdd_}}) {
         QPalette p = grid->palette();
         p.setColor(QPalette::Base, colour);
