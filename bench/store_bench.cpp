@@ -5,11 +5,11 @@
 // road master of 1,000 toll gates, 50 roads and 10 companies, with 10,000
 // rows already stored for 16 of the days. Every run builds its database
 // first (not timed).
-#include "acquisition/TFm_DtaCnv.h"
-#include "app/Database.h"
-#include "app/DiscountNames.h"
-#include "app/TTVDataM.h"
-#include "common/CsvUtil.h"
+#include "gui/fetch/StoreProgressWindow.h"
+#include "core/database/Database.h"
+#include "core/masters/DiscountNames.h"
+#include "core/database/SchemaUpgrader.h"
+#include "core/text/CsvUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -123,7 +123,7 @@ struct BenchDb {
         QDir().mkpath(dir.path() + QStringLiteral("/data"));
         db = OpenFirebird(connection, path, QStringLiteral("SYSDBA"), QStringLiteral("plumtoast"));
         DiscountNameList names(dir.path());
-        TTVDataM dm(db, dir.path() + QStringLiteral("/data"), dir.path(), QStringLiteral("TOLVEX"), names);
+        SchemaUpgrader dm(db, dir.path() + QStringLiteral("/data"), dir.path(), QStringLiteral("TOLVEX"), names);
         dm.UpgradeDatabase();
 
         DbTransaction tx(db);

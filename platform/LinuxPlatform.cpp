@@ -1,14 +1,11 @@
 #include "platform/Platform.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -141,64 +138,25 @@ public:
     }
 };
 
-class QtNotifier : public Notifier {
+// Without a desktop the messages go to standard error and take their
+// default answer; the windows' program puts message boxes in its place.
+class StderrNotifier : public Notifier {
 protected:
-    Answer showBox(Kind kind, const QString& text, Buttons buttons, Answer def,
-                   const QString& caption) override
+    Answer showBox(Kind, const QString& text, Buttons, Answer def, const QString&) override
     {
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            std::fprintf(stderr, "%s\n", shown.toLocal8Bit().constData());
-            return def;
-        }
-        QMessageBox box;
-        switch (kind) {
-        case Kind::Information: box.setIcon(QMessageBox::Information); break;
-        case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Kind::Error: box.setIcon(QMessageBox::Critical); break;
-        case Kind::Question: box.setIcon(QMessageBox::Question); break;
-        }
-        box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
-        box.setText(shown);
-        QMessageBox::StandardButtons sb;
-        switch (buttons) {
-        case Buttons::Ok: sb = QMessageBox::Ok; break;
-        case Buttons::OkCancel: sb = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case Buttons::YesNo: sb = QMessageBox::Yes | QMessageBox::No; break;
-        case Buttons::YesNoCancel: sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-        }
-        box.setStandardButtons(sb);
-        auto toButton = [](Answer a) {
-            switch (a) {
-            case Answer::Ok: return QMessageBox::Ok;
-            case Answer::Cancel: return QMessageBox::Cancel;
-            case Answer::Yes: return QMessageBox::Yes;
-            case Answer::No: return QMessageBox::No;
-            }
-            return QMessageBox::Ok;
-        };
-        if (sb & toButton(def))
-            box.setDefaultButton(toButton(def));
-        switch (box.exec()) {
-        case QMessageBox::Ok: return Answer::Ok;
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        default: break;
-        }
-        // Closed without a button: the safe answer.
-        return buttons == Buttons::Ok ? Answer::Ok
-             : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        std::fprintf(stderr, "%s\n", shown.toLocal8Bit().constData());
+        return def;
     }
 };
 
-// The printers of the printing system (CUPS).
-class CupsPrinters : public Printers {
+// Printers are known only where the printing system is linked in.
+class NoPrinters : public Printers {
 public:
-    QStringList names() override { return QPrinterInfo::availablePrinterNames(); }
-    QString defaultName() override { return QPrinterInfo::defaultPrinterName(); }
+    QStringList names() override { return {}; }
+    QString defaultName() override { return {}; }
 };
 
 } // namespace
@@ -213,9 +171,9 @@ Services linuxServices()
         std::make_shared<LinuxUserFolders>(),
         std::make_shared<LinuxShell>(),
         std::make_shared<LinuxTrash>(),
-        std::make_shared<QtNotifier>(),
+        std::make_shared<StderrNotifier>(),
         linuxDbEngine(),
-        std::make_shared<CupsPrinters>(),
+        std::make_shared<NoPrinters>(),
     };
 }
 

@@ -2,7 +2,7 @@
 // decides which page an address or a page script opens.
 #pragma once
 
-#include "acquisition/BrowserPort.h"
+#include "core/fetch/BrowserPort.h"
 
 #include <QMap>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // service the fetch is written against.
 #include "support/FakeStatementService.h"
 
-#include "acquisition/WebEngineBrowser.h"
+#include "core/fetch/WebEngineBrowser.h"
 #include "support/TestUtil.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "acquisition/FetchCompletion.h"
+#include "core/fetch/FetchCompletion.h"
 
 #include "UsageDb.h"
-#include "acquisition/PageParser.h"
-#include "common/CsvUtil.h"
-#include "common/Sjis.h"
-#include "common/TextUtil.h"
+#include "core/fetch/PageParser.h"
+#include "core/text/CsvUtil.h"
+#include "core/text/Sjis.h"
+#include "core/text/TextUtil.h"
 #include "support/TestUtil.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "acquisition/FetchRun.h"
+#include "gui/fetch/FetchRun.h"
 
 #include "support/TestUtil.h"
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Statement service pages into link map, card map and statement rows.
 // Fixtures are body HTML in the old engine's serialisation.
-#include "acquisition/PageParser.h"
+#include "core/fetch/PageParser.h"
 
-#include "common/Clock.h"
-#include "common/CsvUtil.h"
-#include "common/Sjis.h"
+#include "core/base/Clock.h"
+#include "core/text/CsvUtil.h"
+#include "core/text/Sjis.h"
 #include "support/TestUtil.h"
 
 #include <QDir>

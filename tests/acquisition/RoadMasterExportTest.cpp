@@ -1,14 +1,14 @@
-#include "acquisition/RoadMasterExport.h"
+#include "gui/edit/RoadMasterExport.h"
 
 #include "UsageDb.h"
-#include "app/DbDataset.h"
-#include "app/TFm_Main.h"
+#include "gui/widgets/DbDataset.h"
+#include "gui/main/MainWindow.h"
 #include "platform/Fakes.h"
-#include "app/DiscountNames.h"
-#include "app/TTVDataM.h"
-#include "common/CsvUtil.h"
-#include "common/Ini.h"
-#include "common/Sjis.h"
+#include "core/masters/DiscountNames.h"
+#include "core/database/SchemaUpgrader.h"
+#include "core/text/CsvUtil.h"
+#include "core/settings/Ini.h"
+#include "core/text/Sjis.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,7 +169,7 @@ TEST_F(RoadMasterExportTest, LoadStepReadsTheExportBack)
         ASSERT_TRUE(QFile::copy(data + U("/") + U(t) + U(".org"), freshData + U("/") + U(t) + U(".org")));
     SetProgramIniBaseName(U("tolvex"));
     DiscountNameList names(exe);
-    TTVDataM dm(fresh.db, freshData, exe, U("TOLVEX"), names);
+    SchemaUpgrader dm(fresh.db, freshData, exe, U("TOLVEX"), names);
     dm.UpgradeDatabase();
     SetProgramIniBaseName(QString());
 
@@ -283,7 +283,7 @@ TEST_F(RoadMasterExportTest, TabButtonsExportAndEmptyThenReportCompletion)
     fakes.folders->home = home.path();
     fakes.folders->documents = home.path() + U("/Documents");
     QDir().mkpath(fakes.folders->documents);
-    TFm_Main w({}, home.path() + U("/bin/tolvex"));
+    MainWindow w({}, home.path() + U("/bin/tolvex"));
     w.DbConnection = u.db;
     w.RS().DataFolder = data;
     w.RS().ExeFolder = exe;

@@ -3,9 +3,9 @@
 // steps once per test program, then copied afresh for each test.
 #pragma once
 
-#include "app/Database.h"
-#include "app/DiscountNames.h"
-#include "app/TTVDataM.h"
+#include "core/database/Database.h"
+#include "core/masters/DiscountNames.h"
+#include "core/database/SchemaUpgrader.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,7 @@ private:
             {
                 QSqlDatabase tdb = OpenFirebird(conn, file, QStringLiteral("SYSDBA"), QStringLiteral("plumtoast"));
                 DiscountNameList names(exeDir);
-                TTVDataM dm(tdb, dataDir, exeDir, QStringLiteral("TOLVEX"), names);
+                SchemaUpgrader dm(tdb, dataDir, exeDir, QStringLiteral("TOLVEX"), names);
                 dm.UpgradeDatabase();
             }
             CloseFirebird(conn);

@@ -1,8 +1,8 @@
-#include "acquisition/TFm_DtaCnv.h"
+#include "gui/fetch/StoreProgressWindow.h"
 
 #include "UsageDb.h"
-#include "app/MainControls.h"
-#include "common/CsvUtil.h"
+#include "gui/main/MainWindowUi.h"
+#include "core/text/CsvUtil.h"
 #include "support/TestUtil.h"
 
 #include <QCheckBox>
@@ -265,7 +265,7 @@ TEST_F(UsageStoreTest, AFailureStoresNothingAndLosesNothing)
         const QStringList before = fresh.rows("select * from USEHIST");
         const QStringList entBefore = fresh.rows("select * from ENTLIST");
 
-        TFm_DtaCnv w;
+        StoreProgressWindow w;
         try {
             w.ImportFetchedRows(fresh.db, QStringList{Row{}.text(), Row{.time = "11:00"}.text(), c.failing.text()},
                                 kFetch, 20240501, noRoads());
@@ -310,10 +310,10 @@ TEST_F(UsageStoreTest, FetchTimeIsStoredToTheSecond)
 
 TEST_F(UsageStoreTest, WindowShowsProgressAndReportsTheEnd)
 {
-    TFm_DtaCnv w;
+    StoreProgressWindow w;
     const QStringList rows = Texts({{.car = "0012"}, {.car = ""}, {.car = "0012", .date = "2024/05/02"}});
     w.ProgressBar1->setMaximum(int(rows.size()));
-    QSignalSpy done(&w, &TFm_DtaCnv::FetchDone);
+    QSignalSpy done(&w, &StoreProgressWindow::FetchDone);
     int hooks = 0;
     w.NewPairsAdded = [&] { ++hooks; };
 
@@ -334,7 +334,7 @@ TEST_F(UsageStoreTest, WindowShowsProgressAndReportsTheEnd)
 
 TEST(UsageStoreOptions, ReadFromTheMainWindowControls)
 {
-    struct Window : QMainWindow, MainControls {
+    struct Window : QMainWindow, MainWindowUi {
         Window() { BuildControls(this); }
     } w;
     struct { int radio; bool drv, flg, road; } cases[] = {
@@ -346,7 +346,7 @@ TEST(UsageStoreOptions, ReadFromTheMainWindowControls)
         w.Ck_UDdrv->setChecked(c.drv);
         w.Ck_UDflg->setChecked(c.flg);
         w.Ck_AddRD->setChecked(c.road);
-        const UsageStoreOptions o = TFm_DtaCnv::OptionsFrom(w);
+        const UsageStoreOptions o = StoreProgressWindow::OptionsFrom(w);
         EXPECT_EQ(o.defaultFlag, c.radio);
         EXPECT_EQ(o.driversAfresh, c.drv);
         EXPECT_EQ(o.flagsAfresh, c.flg);

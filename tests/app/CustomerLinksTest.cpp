@@ -1,8 +1,8 @@
-#include "app/CustomerLinks.h"
+#include "core/links/CustomerLinks.h"
 
-#include "app/Database.h"
-#include "common/Clock.h"
-#include "common/Sjis.h"
+#include "core/database/Database.h"
+#include "core/base/Clock.h"
+#include "core/text/Sjis.h"
 
 #include "support/TestDb.h"
 #include <QSqlQuery>
@@ -51,9 +51,9 @@ struct Env {
               {U("G"), dy2}});
     }
 
-    TTVOptCGL link(const QString& rdbms = QString())
+    CargoLineLink link(const QString& rdbms = QString())
     {
-        return TTVOptCGL(local.db, rdbms, outside.path, TTVOptCGL::DefaultUserId, TTVOptCGL::DefaultPassword);
+        return CargoLineLink(local.db, rdbms, outside.path, CargoLineLink::DefaultUserId, CargoLineLink::DefaultPassword);
     }
 };
 
@@ -86,8 +86,8 @@ TEST(OptCGL, NormalizeOutsideValue)
     };
     for (const NormCase& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.value);
-        EXPECT_EQ(TTVOptCGL::NormalizeOutsideValue(U(c.kind), U(c.value)), U(c.cgl));
-        EXPECT_EQ(TTVOptFJB::NormalizeOutsideValue(U(c.kind), U(c.value)), U(c.fjb));
+        EXPECT_EQ(CargoLineLink::NormalizeOutsideValue(U(c.kind), U(c.value)), U(c.cgl));
+        EXPECT_EQ(OracleCardLink::NormalizeOutsideValue(U(c.kind), U(c.value)), U(c.fjb));
     }
 }
 
@@ -109,8 +109,8 @@ TEST(OptCGL, NormalizeMasterValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind.toStdString() + " " + c.value.toStdString());
-        EXPECT_EQ(TTVOptCGL::NormalizeMasterValue(c.kind, c.value), c.expected);
-        EXPECT_EQ(TTVOptFJB::NormalizeMasterValue(c.kind, c.value), c.expected);
+        EXPECT_EQ(CargoLineLink::NormalizeMasterValue(c.kind, c.value), c.expected);
+        EXPECT_EQ(OracleCardLink::NormalizeMasterValue(c.kind, c.value), c.expected);
     }
 }
 
@@ -125,7 +125,7 @@ TEST(OptCGL, ConnectDependsOnRdbms)
     } cases[] = {{"", true}, {"FB", true}, {"OR", false}, {"fb", false}, {"FB ", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rdbms);
-        TTVOptCGL link = e.link(U(c.rdbms));
+        CargoLineLink link = e.link(U(c.rdbms));
         EXPECT_EQ(link.Connect(), c.connects);
         EXPECT_EQ(link.ErrorText(), QString());
         EXPECT_EQ(link.Connect(), c.connects); // an open connection is re-used
@@ -136,11 +136,11 @@ TEST(OptCGL, ConnectFailureGivesEngineMessageAndImportsNothing)
 {
     Env e;
     e.localCard(U("C1"), 1, 1, 1, U("n"));
-    TTVOptCGL link(e.local.db, QString(), e.outside.dir.path() + U("/missing.fdb"), TTVOptCGL::DefaultUserId,
-                   TTVOptCGL::DefaultPassword);
+    CargoLineLink link(e.local.db, QString(), e.outside.dir.path() + U("/missing.fdb"), CargoLineLink::DefaultUserId,
+                   CargoLineLink::DefaultPassword);
     EXPECT_FALSE(link.Connect());
     EXPECT_FALSE(link.ErrorText().isEmpty());
-    EXPECT_EQ(TTVOptCGL::StartupFailureMessage(link.ErrorText()),
+    EXPECT_EQ(CargoLineLink::StartupFailureMessage(link.ErrorText()),
               U("【CargoLine】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。\r再度設定情報をご確認願います。\r\r---\r") +
                   link.ErrorText());
     EXPECT_THROW(link.ImportAll(), DbError);
@@ -163,7 +163,7 @@ TEST(OptCGL, ImportCardsBringsListInLine)
     e.outsideCard(5, U("NO DIGIT"), U("NOCAR"), U("NOCAR2"), U("8"), U("9"), 0);
     e.outsideCard(6, U("6666"), QString(), U("ONLY2"), U(""), U("x"), 0);
 
-    TTVOptCGL link = e.link(U("FB"));
+    CargoLineLink link = e.link(U("FB"));
     ASSERT_TRUE(link.Connect()) << link.ErrorText().toStdString();
     link.ImportCards();
 
@@ -183,7 +183,7 @@ TEST(OptCGL, EmptyOutsideTablesChangeNothing)
     Env::exec(e.local, "insert into ENTGRUP values (2, 'G')");
     Env::exec(e.local, "insert into ENTDRVE values (3, 'D')");
     e.outsideCard(1, U("9"), U("PAST"), QVariant(), U("1"), U("1"), 20200101); // filtered out: no row read
-    TTVOptCGL link = e.link();
+    CargoLineLink link = e.link();
     ASSERT_TRUE(link.Connect());
     link.ImportAll();
     EXPECT_EQ(e.cards(), QStringList{U("C1|1|2|3|n")});
@@ -196,12 +196,12 @@ TEST(OptCGL, EmptyOutsideTablesChangeNothing)
 struct MasterCase {
     const char* outsideTable;
     const char* localTable;
-    void (TTVOptCGL::*import)();
+    void (CargoLineLink::*import)();
 };
 
 const MasterCase kMasters[] = {
-    {"BMMPF", "ENTGRUP", &TTVOptCGL::ImportGroups},
-    {"SHMPF", "ENTDRVE", &TTVOptCGL::ImportDrivers},
+    {"BMMPF", "ENTGRUP", &CargoLineLink::ImportGroups},
+    {"SHMPF", "ENTDRVE", &CargoLineLink::ImportDrivers},
 };
 
 TEST(OptCGL, ImportMastersBringsListsInLine)
@@ -227,7 +227,7 @@ TEST(OptCGL, ImportMastersBringsListsInLine)
         outside(U("9"), split);
         outside(U("none"), U("no digit: skipped"));
 
-        TTVOptCGL link = e.link();
+        CargoLineLink link = e.link();
         ASSERT_TRUE(link.Connect());
         (link.*m.import)();
 
@@ -243,7 +243,7 @@ TEST(OptCGL, GroupCodeOfVehicleMatchesGroupList)
     e.outsideCard(1, U("1234"), U("C1"), QVariant(), U("12-3"), U("4-5"), 0);
     Env::exec(e.outside, "insert into BMMPF values ('12-3', 'G')");
     Env::exec(e.outside, "insert into SHMPF values ('4-5', 'D')");
-    TTVOptCGL link = e.link();
+    CargoLineLink link = e.link();
     ASSERT_TRUE(link.Connect());
     QStringList refreshed;
     link.SetTableRefreshed([&](const QString& t) { refreshed << t; });
@@ -263,14 +263,14 @@ TEST(OptCGL, FailureMidwayLeavesListsUnchanged)
     const QString tooLong = QString(39, QLatin1Char('9'));
     const struct {
         const char* name;
-        void (TTVOptCGL::*import)();
+        void (CargoLineLink::*import)();
         const char* table;
         const char* outsideSql;
     } cases[] = {
-        {"cards", &TTVOptCGL::ImportCards, "ENTLIST",
+        {"cards", &CargoLineLink::ImportCards, "ENTLIST",
          "insert into CRMPF (CRCOD,CRNM4,CRETC,CRBMN,CRMAN,CRDY2) values (2,'2222',:V,'1','1',0)"},
-        {"groups", &TTVOptCGL::ImportGroups, "ENTGRUP", "insert into BMMPF values (:V, '')"},
-        {"drivers", &TTVOptCGL::ImportDrivers, "ENTDRVE", "insert into SHMPF values (:V, '')"},
+        {"groups", &CargoLineLink::ImportGroups, "ENTGRUP", "insert into BMMPF values (:V, '')"},
+        {"drivers", &CargoLineLink::ImportDrivers, "ENTDRVE", "insert into SHMPF values (:V, '')"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +286,7 @@ TEST(OptCGL, FailureMidwayLeavesListsUnchanged)
         const QString all = QStringLiteral("select * from %1 order by 1,2").arg(U(c.table));
         const QStringList before = QueryRows(e.local.db, all, U("-"));
 
-        TTVOptCGL link = e.link();
+        CargoLineLink link = e.link();
         ASSERT_TRUE(link.Connect());
         bool refreshed = false;
         link.SetTableRefreshed([&](const QString&) { refreshed = true; });
@@ -305,13 +305,13 @@ TEST(OptFJB, ConnectWithoutQociFailsClearlyAndImportsNothing)
     Env e;
     e.localCard(U("C1"), 1, 2, 3, U("n"));
     Env::exec(e.local, "insert into ENTGRUP values (2, 'G')");
-    TTVOptFJB link(e.local.db, U("ORCL"), U("scott"), U("tiger"));
+    OracleCardLink link(e.local.db, U("ORCL"), U("scott"), U("tiger"));
     EXPECT_FALSE(link.Connect());
     EXPECT_TRUE(link.ErrorText().contains(U("QOCI"))) << link.ErrorText().toStdString();
-    EXPECT_EQ(TTVOptFJB::StartupFailureMessage(link.ErrorText()),
+    EXPECT_EQ(OracleCardLink::StartupFailureMessage(link.ErrorText()),
               U("【Oracle】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。\r再度設定情報をご確認願います。\r\r---\r") +
                   link.ErrorText());
-    EXPECT_EQ(TTVOptFJB::FetchFailureMessage(), U("【Oracle】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。"));
+    EXPECT_EQ(OracleCardLink::FetchFailureMessage(), U("【Oracle】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。"));
     EXPECT_THROW(link.ImportCards(), DbError);
     EXPECT_THROW(link.ImportGroups(), DbError);
     EXPECT_EQ(e.cards(), QStringList{U("C1|1|2|3|n")});
@@ -339,7 +339,7 @@ TEST(OptFJB, ImportCardsAndGroups)
     Env::exec(e.local, "insert into ENTGRUP values (5, 'old')");
     Env::exec(e.local, "insert into ENTDRVE values (3, 'D')");
 
-    TTVOptFJB link(e.local.db, QString(), QString(), QString());
+    OracleCardLink link(e.local.db, QString(), QString(), QString());
     link.UseOutsideConnectionForTest(e.outside.db);
     link.ImportCards();
     link.ImportGroups();

@@ -1,4 +1,4 @@
-#include "app/Database.h"
+#include "core/database/Database.h"
 
 #include "support/TestDb.h"
 #include "support/TestUtil.h"

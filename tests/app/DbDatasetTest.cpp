@@ -1,6 +1,6 @@
-#include "app/DbDataset.h"
-#include "app/MainControls.h"
-#include "common/TQKDBGrid.h"
+#include "gui/widgets/DbDataset.h"
+#include "gui/main/MainWindowUi.h"
+#include "gui/widgets/DataGrid.h"
 #include "platform/Fakes.h"
 
 #include "support/TestDb.h"
@@ -342,7 +342,7 @@ namespace {
 
 struct GridEnv : DsEnv {
     QWidget page;
-    TQKDBGrid* grid = new TQKDBGrid(&page);
+    DataGrid* grid = new DataGrid(&page);
     RecordNavigator* nav = new RecordNavigator(&page);
 
     GridEnv()

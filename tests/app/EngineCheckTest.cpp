@@ -1,6 +1,6 @@
-#include "app/EngineCheck.h"
-#include "common/Ini.h"
-#include "common/Sjis.h"
+#include "core/database/EngineCheck.h"
+#include "core/settings/Ini.h"
+#include "core/text/Sjis.h"
 #include "platform/Fakes.h"
 
 #include "support/TestUtil.h"

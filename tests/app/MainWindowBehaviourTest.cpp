@@ -1,10 +1,10 @@
-#include "app/MainWindowBehaviour.h"
-#include "app/DiscountNames.h"
-#include "app/MasterTables.h"
-#include "app/TFm_Kitei.h"
-#include "app/TFm_Main.h"
-#include "app/TTVDataM.h"
-#include "common/Ini.h"
+#include "gui/main/MainWindowBehaviour.h"
+#include "core/masters/DiscountNames.h"
+#include "gui/main/MasterTables.h"
+#include "gui/main/TermsOfUseDialog.h"
+#include "gui/main/MainWindow.h"
+#include "core/database/SchemaUpgrader.h"
+#include "core/settings/Ini.h"
 #include "platform/Fakes.h"
 
 #include "support/TestDb.h"
@@ -44,7 +44,7 @@ protected:
     platform::ScopedFakes fakes;
     QTemporaryDir tmp;
     QString data;
-    std::unique_ptr<TFm_Main> w;
+    std::unique_ptr<MainWindow> w;
     MainWindowBehaviour* b = nullptr; // the window's own
     QList<int> ended;
 
@@ -68,7 +68,7 @@ protected:
         b = nullptr;
         w.reset();
         fakes.marker->names.clear();
-        w = std::make_unique<TFm_Main>(args, tmp.path() + U("/bin/tolvex"));
+        w = std::make_unique<MainWindow>(args, tmp.path() + U("/bin/tolvex"));
         // The start-up proper is not under test here.
         w->RS().FirstActivation = false;
         b = w->Behaviour.get();
@@ -98,7 +98,7 @@ protected:
 
 struct LeaveCase {
     const char* name;
-    std::function<QWidget*(TFm_Main&, const QString& tmp)> setup; // the tab left, with its values
+    std::function<QWidget*(MainWindow&, const QString& tmp)> setup; // the tab left, with its values
     const char* message;                                         // null: the change is allowed
 };
 
@@ -106,14 +106,14 @@ TEST_F(MainWindowBehaviourTest, LeavingATabChecksItsSettings)
 {
     const LeaveCase cases[] = {
         {"proxy off takes anything",
-         [](TFm_Main& w, const QString&) {
+         [](MainWindow& w, const QString&) {
              w.Ck_Proxy->setChecked(false);
              w.Ed_P_Host->clear();
              return w.Tb_Proxy;
          },
          nullptr},
         {"proxy host blank and port empty: the host only",
-         [](TFm_Main& w, const QString&) {
+         [](MainWindow& w, const QString&) {
              w.Ck_Proxy->setChecked(true);
              w.Ed_P_Host->setText(U("   "));
              w.Ed_P_Port->findChild<QLineEdit*>()->clear();
@@ -121,7 +121,7 @@ TEST_F(MainWindowBehaviourTest, LeavingATabChecksItsSettings)
          },
          "ProxyｻｰﾊﾞｰのIPｱﾄﾞﾚｽ(ﾎｽﾄ名)が未設定です。"},
         {"proxy port empty",
-         [](TFm_Main& w, const QString&) {
+         [](MainWindow& w, const QString&) {
              w.Ck_Proxy->setChecked(true);
              w.Ed_P_Host->setText(U("proxy.local"));
              w.Ed_P_Port->findChild<QLineEdit*>()->clear();
@@ -129,7 +129,7 @@ TEST_F(MainWindowBehaviourTest, LeavingATabChecksItsSettings)
          },
          "Proxyｻｰﾊﾞｰのﾎﾟｰﾄ番号が未設定です。"},
         {"proxy port 0",
-         [](TFm_Main& w, const QString&) {
+         [](MainWindow& w, const QString&) {
              w.Ck_Proxy->setChecked(true);
              w.Ed_P_Host->setText(U("proxy.local"));
              w.Ed_P_Port->setValue(1);
@@ -138,7 +138,7 @@ TEST_F(MainWindowBehaviourTest, LeavingATabChecksItsSettings)
          },
          "Proxyｻｰﾊﾞｰのﾎﾟｰﾄ番号が正しくありません。"},
         {"proxy complete",
-         [](TFm_Main& w, const QString&) {
+         [](MainWindow& w, const QString&) {
              w.Ck_Proxy->setChecked(true);
              w.Ed_P_Host->setText(U("proxy.local"));
              w.Ed_P_Port->setValue(8080);
@@ -146,34 +146,34 @@ TEST_F(MainWindowBehaviourTest, LeavingATabChecksItsSettings)
          },
          nullptr},
         {"certificates on without folder",
-         [](TFm_Main& w, const QString&) {
+         [](MainWindow& w, const QString&) {
              w.Ck_PDFGet->setChecked(true);
              w.Ed_PDFSaveD->setText(U("  "));
              return w.Tb_PDF;
          },
          "保存ﾌｫﾙﾀﾞが指定されていません。"},
         {"certificates on with a missing folder",
-         [](TFm_Main& w, const QString& tmp) {
+         [](MainWindow& w, const QString& tmp) {
              w.Ck_PDFGet->setChecked(true);
              w.Ed_PDFSaveD->setText(tmp + U("/nowhere"));
              return w.Tb_PDF;
          },
          "保存ﾌｫﾙﾀﾞが見つかりません。"},
         {"certificates on with a folder in blanks",
-         [](TFm_Main& w, const QString& tmp) {
+         [](MainWindow& w, const QString& tmp) {
              w.Ck_PDFGet->setChecked(true);
              w.Ed_PDFSaveD->setText(U(" ") + tmp + U(" "));
              return w.Tb_PDF;
          },
          nullptr},
         {"certificates off take anything",
-         [](TFm_Main& w, const QString&) {
+         [](MainWindow& w, const QString&) {
              w.Ck_PDFGet->setChecked(false);
              w.Ed_PDFSaveD->clear();
              return w.Tb_PDF;
          },
          nullptr},
-        {"about has no checks", [](TFm_Main& w, const QString&) { return w.Tb_Abort; }, nullptr},
+        {"about has no checks", [](MainWindow& w, const QString&) { return w.Tb_Abort; }, nullptr},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,10 +234,10 @@ TEST(MainWindowBehaviourRules, ProxyProblems)
 
 TEST_F(MainWindowBehaviourTest, KeyboardChangesAreCheckedToo)
 {
-    struct Way { const char* name; std::function<void(TFm_Main&)> press; };
+    struct Way { const char* name; std::function<void(MainWindow&)> press; };
     const Way ways[] = {
-        {"arrow on the tab bar", [](TFm_Main& w) { QTest::keyClick(w.Pg_Main->tabBar(), Qt::Key_Left); }},
-        {"Ctrl+Tab in the page", [](TFm_Main& w) { QTest::keyClick(w.Ck_Proxy, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"arrow on the tab bar", [](MainWindow& w) { QTest::keyClick(w.Pg_Main->tabBar(), Qt::Key_Left); }},
+        {"Ctrl+Tab in the page", [](MainWindow& w) { QTest::keyClick(w.Ck_Proxy, Qt::Key_Tab, Qt::ControlModifier); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -293,7 +293,7 @@ TEST_F(MainWindowBehaviourTest, LeavingTheSettingsTabAppliesPendingEditsUntilOne
     const QString exeDir = t.dir.path() + U("/exe");
     QDir().mkpath(exeDir);
     DiscountNameList names{exeDir};
-    TTVDataM(t.db, data, exeDir, U("TOLVEX"), names).UpgradeDatabase();
+    SchemaUpgrader(t.db, data, exeDir, U("TOLVEX"), names).UpgradeDatabase();
     DbExec(t.db, U("alter table ENTGRUP add constraint CK_GROUPCD check (GROUPCD < 100)"));
     MasterTables m;
     m.Open(t.db, w.get());
@@ -731,7 +731,7 @@ protected:
     // The dialog is answered by a click on one of its buttons.
     void answerWith(bool agree)
     {
-        b->runTermsDialog = [this, agree](TFm_Kitei& d) {
+        b->runTermsDialog = [this, agree](TermsOfUseDialog& d) {
             seen.append({d.windowTitle(), d.Lb_Title->text(), d.Lb_Guide->text(), d.Bt_OK->text(),
                          d.Bt_Cancel->text(), d.Mm_Kyodaku->toPlainText(), d.windowFlags(),
                          d.Mm_Kyodaku->verticalScrollBarPolicy(), d.parentWidget() == w.get()});
@@ -765,20 +765,20 @@ TEST_F(KiteiTest, WindowShowsTheTermsWithTheProductsMakerAndAddress)
 
     EXPECT_TRUE(s.terms.contains(U("ブレンタ販売株式会社")));
     EXPECT_TRUE(s.terms.contains(U("support@brenta.jp")));
-    EXPECT_FALSE(s.terms.contains(TFm_Kitei::StoredMakerName()));
-    EXPECT_FALSE(s.terms.contains(TFm_Kitei::StoredContactAddress()));
+    EXPECT_FALSE(s.terms.contains(TermsOfUseDialog::StoredMakerName()));
+    EXPECT_FALSE(s.terms.contains(TermsOfUseDialog::StoredContactAddress()));
     // Only the names changed, line for line.
-    QString expected = TFm_Kitei::StoredTermsText();
-    expected.replace(TFm_Kitei::StoredMakerName(), U("ブレンタ販売株式会社"));
-    expected.replace(TFm_Kitei::StoredContactAddress(), U("support@brenta.jp"));
+    QString expected = TermsOfUseDialog::StoredTermsText();
+    expected.replace(TermsOfUseDialog::StoredMakerName(), U("ブレンタ販売株式会社"));
+    expected.replace(TermsOfUseDialog::StoredContactAddress(), U("support@brenta.jp"));
     EXPECT_EQ(s.terms, expected);
 }
 
 TEST_F(KiteiTest, TheStoredTextNamesTheMakerAndTheAddress)
 {
-    const QString text = TFm_Kitei::StoredTermsText();
-    EXPECT_TRUE(text.contains(TFm_Kitei::StoredMakerName()));
-    EXPECT_TRUE(text.contains(TFm_Kitei::StoredContactAddress()));
+    const QString text = TermsOfUseDialog::StoredTermsText();
+    EXPECT_TRUE(text.contains(TermsOfUseDialog::StoredMakerName()));
+    EXPECT_TRUE(text.contains(TermsOfUseDialog::StoredContactAddress()));
     // The shipped product shows the text as stored.
     answerWith(true);
     b->ShowTermsOfUse();
@@ -830,7 +830,7 @@ TEST_F(KiteiTest, AboutButtonsShowTheTermsAndDecliningLaterStillEnds)
 
 TEST(Kitei, EscapeAndEnterDoNotAnswer)
 {
-    TFm_Kitei d;
+    TermsOfUseDialog d;
     d.show();
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());

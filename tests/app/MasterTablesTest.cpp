@@ -1,10 +1,10 @@
-#include "app/DiscountNames.h"
-#include "app/MainControls.h"
-#include "app/MasterTables.h"
-#include "app/TTVDataM.h"
-#include "common/Clock.h"
-#include "common/Sjis.h"
-#include "common/TQKDBGrid.h"
+#include "core/masters/DiscountNames.h"
+#include "gui/main/MainWindowUi.h"
+#include "gui/main/MasterTables.h"
+#include "core/database/SchemaUpgrader.h"
+#include "core/base/Clock.h"
+#include "core/text/Sjis.h"
+#include "gui/widgets/DataGrid.h"
 #include "platform/Fakes.h"
 
 #include "support/TestDb.h"
@@ -25,7 +25,7 @@ namespace {
 using Answer = platform::Notifier::Answer;
 using Kind = platform::Notifier::Kind;
 
-class Window : public QMainWindow, public MainControls {
+class Window : public QMainWindow, public MainWindowUi {
 public:
     Window() { BuildControls(this); }
 };
@@ -49,7 +49,7 @@ struct Env {
     {
         QDir().mkpath(dataDir);
         QDir().mkpath(exeDir);
-        TTVDataM(t.db, dataDir, exeDir, U("TOLVEX"), names).UpgradeDatabase();
+        SchemaUpgrader(t.db, dataDir, exeDir, U("TOLVEX"), names).UpgradeDatabase();
         m.Open(t.db, &w);
         m.Attach(w, files, &w);
     }
@@ -111,7 +111,7 @@ TEST(MasterTables, GridRowChangeCollapsesDuplicatesAndLandsOnTheChosenRow)
     e.exec(U("insert into ENTLIST (ETCCARD,CARNO,GROUPID,DRVERID) values ('C',3,0,0)"));
     e.m.FillIndexChoices(true); // ETCCARD,CARNO order
     DbDataset* ds = e.m.Tbl_ENTLIST;
-    TQKDBGrid* g = e.w.Dg_ENTLIST;
+    DataGrid* g = e.w.Dg_ENTLIST;
     ASSERT_EQ(ds->recordCount(), 3);
 
     g->setCurrentIndex(ds->index(1, 0)); // on B
@@ -549,7 +549,7 @@ TEST(MasterTables, GridsShowTheirFieldsWithLookupsAndHiddenPasswords)
     for (DbDataset* ds : e.m.Datasets())
         MasterTables::RefreshKeepLabels(ds);
 
-    struct Case { TQKDBGrid* grid; QStringList titles; QStringList row; };
+    struct Case { DataGrid* grid; QStringList titles; QStringList row; };
     const Case cases[] = {
         {e.w.Dg_ENTLIST,
          {U("ETCｶｰﾄﾞ№"), U("車両№"), U("ﾄﾞﾗｲﾊﾞｰ№"), U("ﾄﾞﾗｲﾊﾞｰ名称"), U("ｸﾞﾙｰﾌﾟ№"), U("ｸﾞﾙｰﾌﾟ名称"), U("(NOTE)")},

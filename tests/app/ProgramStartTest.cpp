@@ -1,6 +1,6 @@
-#include "app/ProgramStart.h"
-#include "common/Clock.h"
-#include "common/Sjis.h"
+#include "core/program/ProgramStart.h"
+#include "core/base/Clock.h"
+#include "core/text/Sjis.h"
 #include "platform/Fakes.h"
 
 #include "support/TestUtil.h"

@@ -1,10 +1,10 @@
-#include "app/DiscountNames.h"
-#include "app/RoadMasterFile.h"
-#include "app/TTVDataM.h"
-#include "common/Clock.h"
-#include "common/CsvUtil.h"
-#include "common/Ini.h"
-#include "common/Sjis.h"
+#include "core/masters/DiscountNames.h"
+#include "core/masters/RoadMasterFile.h"
+#include "core/database/SchemaUpgrader.h"
+#include "core/base/Clock.h"
+#include "core/text/CsvUtil.h"
+#include "core/settings/Ini.h"
+#include "core/text/Sjis.h"
 
 #include "support/TestDb.h"
 #include "support/TestUtil.h"
@@ -36,7 +36,7 @@ struct Env {
     QString dataDir = t.dir.path() + U("/data");
     QString exeDir = t.dir.path() + U("/exe");
     DiscountNameList names{exeDir};
-    TTVDataM dm{t.db, dataDir, exeDir, U("TOLVEX"), names};
+    SchemaUpgrader dm{t.db, dataDir, exeDir, U("TOLVEX"), names};
 
     Env()
     {
@@ -54,7 +54,7 @@ struct Env {
     void markFirst(int n)
     {
         for (int i = 0; i < n; ++i)
-            dm.MarkSchemaStepDone(TTVDataM::SchemaStepNames()[i]);
+            dm.MarkSchemaStepDone(SchemaUpgrader::SchemaStepNames()[i]);
     }
 
     void addUse(int carNo, const QString& card, int udate, const QVariant& note = QVariant(),
@@ -125,7 +125,7 @@ TEST(Schema, BlankDatabaseRunsEveryStepOnceInOrder)
         TickingClock clock;
         e.dm.UpgradeDatabase();
     }
-    const QStringList steps = TTVDataM::SchemaStepNames();
+    const QStringList steps = SchemaUpgrader::SchemaStepNames();
     ASSERT_EQ(steps.size(), 19);
     QString previous;
     for (const QString& step : steps) {
@@ -178,7 +178,7 @@ TEST(Schema, NothingHappensWithoutAConnection)
 {
     QTemporaryDir dir;
     DiscountNameList names;
-    TTVDataM dm(QSqlDatabase(), dir.path(), dir.path(), U("TOLVEX"), names);
+    SchemaUpgrader dm(QSqlDatabase(), dir.path(), dir.path(), U("TOLVEX"), names);
     dm.UpgradeDatabase();
     EXPECT_TRUE(dm.GetUserTableNames().isEmpty());
     EXPECT_FALSE(QFile::exists(ProgramIniPath(dir.path())));

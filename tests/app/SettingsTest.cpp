@@ -1,6 +1,6 @@
-#include "app/TFm_Main.h"
-#include "common/Ini.h"
-#include "common/Sjis.h"
+#include "gui/main/MainWindow.h"
+#include "core/settings/Ini.h"
+#include "core/text/Sjis.h"
 #include "platform/Fakes.h"
 
 #include "support/TestUtil.h"
@@ -30,10 +30,10 @@ protected:
         QDir().mkpath(fakes.folders->documents);
         data = fakes.folders->documents + U("/TOLVEX");
     }
-    std::unique_ptr<TFm_Main> start(const QStringList& args = {})
+    std::unique_ptr<MainWindow> start(const QStringList& args = {})
     {
         fakes.marker->names.clear();
-        return std::make_unique<TFm_Main>(args, tmp.path() + U("/bin/tolvex"));
+        return std::make_unique<MainWindow>(args, tmp.path() + U("/bin/tolvex"));
     }
     QByteArray iniBytes()
     {

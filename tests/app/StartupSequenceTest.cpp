@@ -1,6 +1,6 @@
 // The first activation of the main window, run in the test process.
-#include "app/TFm_Main.h"
-#include "common/Ini.h"
+#include "gui/main/MainWindow.h"
+#include "core/settings/Ini.h"
 #include "platform/Fakes.h"
 
 #include "support/TestUtil.h"
@@ -43,7 +43,7 @@ TEST_F(StartupSequence, AFailingCustomerLinkLeavesTheWindowUsable)
     IniWriteString(U("Original"), U("ID"), U("CGL"), data);
     IniWriteString(U("Original"), U("DataBase"), tmp.path() + U("/no/such/cargo.fdb"), data);
     fakes.notifier->answers = {platform::Notifier::Answer::Yes}; // refresh the lists now
-    TFm_Main w({}, bin + U("/tolvex"));
+    MainWindow w({}, bin + U("/tolvex"));
     w.show();
     w.FormActivate();
     ASSERT_FALSE(w.EndRequested());
@@ -58,7 +58,7 @@ TEST_F(StartupSequence, AFailingCustomerLinkLeavesTheWindowUsable)
 TEST_F(StartupSequence, NoPrinterEndsTheProgramBeforeTheDatabase)
 {
     fakes.printers->list.clear();
-    TFm_Main w({}, bin + U("/tolvex"));
+    MainWindow w({}, bin + U("/tolvex"));
     w.show();
     w.FormActivate();
     EXPECT_TRUE(w.EndRequested());

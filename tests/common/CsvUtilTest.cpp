@@ -1,9 +1,9 @@
 // CSV values, comma text, SQL condition texts and line
 // scrambling.
-#include "common/CsvUtil.h"
+#include "core/text/CsvUtil.h"
 
-#include "common/Errors.h"
-#include "common/Sjis.h"
+#include "core/base/Errors.h"
+#include "core/text/Sjis.h"
 #include "support/TestUtil.h"
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "common/Clock.h"
-#include "common/DateUtil.h"
-#include "common/Errors.h"
+#include "core/base/Clock.h"
+#include "core/text/DateUtil.h"
+#include "core/base/Errors.h"
 
 #include "support/TestUtil.h"
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "common/Folders.h"
+#include "core/files/Folders.h"
 
-#include "common/Errors.h"
+#include "core/base/Errors.h"
 
 #include "support/TestUtil.h"
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "common/Ini.h"
+#include "core/settings/Ini.h"
 
-#include "common/Errors.h"
-#include "common/Sjis.h"
+#include "core/base/Errors.h"
+#include "core/text/Sjis.h"
 
 #include "support/TestUtil.h"
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "common/Errors.h"
-#include "common/Mask.h"
-#include "common/Sjis.h"
+#include "core/base/Errors.h"
+#include "core/text/Mask.h"
+#include "core/text/Sjis.h"
 
 #include "support/TestUtil.h"
 #include <gtest/gtest.h>

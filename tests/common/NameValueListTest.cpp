@@ -1,5 +1,5 @@
 // Name=value lists: case-blind lookup, replace in place, removal, sorting.
-#include "common/NameValueList.h"
+#include "core/text/NameValueList.h"
 
 #include "support/TestUtil.h"
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "common/Sjis.h"
+#include "core/text/Sjis.h"
 
 #include "support/TestUtil.h"
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "common/Errors.h"
-#include "common/Sjis.h"
-#include "common/TextUtil.h"
+#include "core/base/Errors.h"
+#include "core/text/Sjis.h"
+#include "core/text/TextUtil.h"
 
 #include "support/TestUtil.h"
 #include <QKeySequence>

@@ -1,7 +1,7 @@
 // The fetch window drives the real browser engine through the fake
 // statement service.
-#include "acquisition/TFm_WebGet.h"
-#include "common/CsvUtil.h"
+#include "gui/fetch/StatementFetchWindow.h"
+#include "core/text/CsvUtil.h"
 #include "platform/Fakes.h"
 
 #include "support/FakeStatementService.h"
@@ -33,7 +33,7 @@ class Conversation : public ::testing::Test {
 protected:
     platform::ScopedFakes fakes;
     Svc service;
-    TFm_WebGet w;
+    StatementFetchWindow w;
     FetchRequest req;
     QStringList rows;
     const QString card1 = U("1234567890125678");

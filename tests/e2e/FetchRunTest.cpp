@@ -1,7 +1,7 @@
 // A whole unattended fetch: the program as a separate process, the fake
 // statement service, the real browser engine, printer and database.
-#include "app/Database.h"
-#include "common/Sjis.h"
+#include "core/database/Database.h"
+#include "core/text/Sjis.h"
 
 #include "support/FakeStatementService.h"
 #include "support/TestUtil.h"

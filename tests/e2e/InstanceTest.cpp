@@ -1,5 +1,5 @@
 // Two real processes of the program and the single running instance.
-#include "common/Sjis.h"
+#include "core/text/Sjis.h"
 
 #include "support/TestUtil.h"
 #include <QDir>

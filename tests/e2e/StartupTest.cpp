@@ -1,5 +1,5 @@
 // The program started for real on a fresh data folder.
-#include "common/Sjis.h"
+#include "core/text/Sjis.h"
 
 #include "support/TestUtil.h"
 #include <QDir>

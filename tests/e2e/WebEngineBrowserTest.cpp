@@ -1,5 +1,5 @@
 // The real browser engine behind the browser port.
-#include "acquisition/WebEngineBrowser.h"
+#include "core/fetch/WebEngineBrowser.h"
 
 #include "support/TestUtil.h"
 #include <QCoreApplication>

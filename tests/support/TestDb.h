@@ -2,7 +2,7 @@
 // real embedded engine.
 #pragma once
 
-#include "app/Database.h"
+#include "core/database/Database.h"
 
 #include <QFile>
 #include <QSqlQuery>

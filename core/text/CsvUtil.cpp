@@ -1,0 +1,338 @@
+// CSV values, comma text, SQL condition texts and the line
+// scrambling of the road-master distribution file.
+#include "core/text/CsvUtil.h"
+
+#include "core/base/Errors.h"
+#include "core/text/Sjis.h"
+#include "core/text/TextUtil.h"
+
+namespace {
+
+const QChar kQuote = QLatin1Char('"');
+const QChar kComma = QLatin1Char(',');
+
+// A character U+0001..U+0020: what comma text skips between values.
+inline bool IsBlankOrCtl(QChar c) { return c.unicode() >= 0x01 && c.unicode() <= 0x20; }
+
+// A plain SQL number: optional "-", digits with at most one "." and at least
+// one digit. Nothing else may go bare into a statement.
+bool IsPlainNumber(const QString& s)
+{
+    qsizetype i = 0;
+    if (i < s.size() && s[i] == QLatin1Char('-'))
+        ++i;
+    bool digit = false;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+// A kind "N" value checked before it reaches the statement.
+const QString& CheckedNumber(const QString& s)
+{
+    if (!IsPlainNumber(s))
+        throw EConvertError(FloatErrorText(s));
+    return s;
+}
+
+// The operator of a single comparison.
+QString ComparisonOperator(const QString& op)
+{
+    if (op.isEmpty() || op == QLatin1String("EQ"))
+        return QStringLiteral("=");
+    if (op == QLatin1String("NE"))
+        return QStringLiteral("<>");
+    if (op == QLatin1String("GT"))
+        return QStringLiteral(">");
+    if (op == QLatin1String("GE"))
+        return QStringLiteral(">=");
+    if (op == QLatin1String("LT"))
+        return QStringLiteral("<");
+    if (op == QLatin1String("LE"))
+        return QStringLiteral("<=");
+    return UpperAscii(op);
+}
+
+} // namespace
+
+QString CsvQuote(const QString& s)
+{
+    return kQuote + ReplaceAll(s, QStringLiteral("\""), QStringLiteral("~")) + kQuote;
+}
+
+QString CsvQuoteEntry(const QString& s)
+{
+    return CsvQuote(s);
+}
+
+QString CsvLine(const QStringList& values)
+{
+    QString out;
+    for (const QString& v : values)
+        out += CsvQuote(v) + kComma;
+    return out;
+}
+
+QStringList CommaTextSplit(const QString& text)
+{
+    // The text ends at its end or at its first NUL.
+    const qsizetype nul = text.indexOf(QChar(0));
+    const QString t = nul < 0 ? text : text.left(nul);
+    const qsizetype n = t.size();
+
+    QStringList out;
+    qsizetype p = 0;
+    while (p < n && IsBlankOrCtl(t[p]))
+        ++p;
+    while (p < n) {
+        QString value;
+        if (t[p] == kQuote) {
+            // Quoted: up to the next quote that is not doubled; "" stands
+            // for one quote; never closed takes the rest of the text.
+            ++p;
+            while (p < n) {
+                if (t[p] == kQuote) {
+                    if (p + 1 < n && t[p + 1] == kQuote) {
+                        value += kQuote;
+                        p += 2;
+                        continue;
+                    }
+                    ++p; // the closing quote
+                    break;
+                }
+                value += t[p++];
+            }
+        } else {
+            // Unquoted: up to the next comma, blank or control character.
+            const qsizetype start = p;
+            while (p < n && t[p].unicode() > 0x20 && t[p] != kComma)
+                ++p;
+            value = t.mid(start, p - start);
+        }
+        out.append(value);
+        while (p < n && IsBlankOrCtl(t[p]))
+            ++p;
+        if (p < n && t[p] == kComma) {
+            if (p + 1 == n)
+                out.append(QString()); // a comma at the very end
+            ++p;
+            while (p < n && IsBlankOrCtl(t[p]))
+                ++p;
+        }
+    }
+    return out;
+}
+
+QString CommaTextName(const QString& item)
+{
+    const qsizetype eq = item.indexOf(QLatin1Char('='));
+    return eq < 0 ? item : item.left(eq);
+}
+
+QString CommaTextValue(const QString& item)
+{
+    const qsizetype eq = item.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : item.mid(eq + 1);
+}
+
+QString CsvField(const QString& line, int n)
+{
+    if (line.isEmpty() || n < 1)
+        return QString();
+    QString d = line;
+    const bool hasQuote = d.contains(kQuote);
+    const bool hasComma = d.contains(kComma);
+    if (d.contains(QLatin1String("\",\""))) {
+        // Quoted values whose outer quotes or final comma may be missing.
+        if (!d.startsWith(kQuote))
+            d.prepend(kQuote);
+        if (!d.endsWith(kComma)) {
+            if (!d.endsWith(kQuote))
+                d += kQuote;
+            d += kComma;
+        }
+    } else if (!hasQuote && !hasComma) {
+        // One plain value.
+        d = kQuote + d + kQuote + kComma;
+    } else if (hasComma && !hasQuote) {
+        // A plain line: quote every value so that blanks stay inside it.
+        d = kQuote + QString(d).replace(kComma, QLatin1String("\",\""));
+        if (!d.endsWith(kQuote))
+            d += QLatin1String("\",");
+        else
+            d.chop(1); // the line ended with a comma
+    }
+    const QStringList fields = CommaTextSplit(d);
+    if (fields.size() < n)
+        return QString();
+    return QString(fields[n - 1]).remove(kQuote);
+}
+
+QString CsvSplitFixed(const QString& s, int width)
+{
+    // Width below 1 is outside the interface; treated as 1 so that it ends.
+    if (width < 1)
+        width = 1;
+    if (SjisByteLen(s) < width)
+        return CsvQuote(s) + kComma;
+
+    QString out;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Whole characters while they fit in Width bytes.
+        const qsizetype start = i;
+        int bytes = 0;
+        int nextWidth = 0;
+        while (i < n) {
+            qsizetype units = 1;
+            int w;
+            if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
+                units = 2;
+                w = 1; // written as one "?"
+            } else {
+                w = SjisCharWidth(s[i].unicode());
+            }
+            if (bytes + w > width) {
+                nextWidth = w;
+                break;
+            }
+            bytes += w;
+            i += units;
+        }
+        QString piece = s.mid(start, i - start);
+        if (i < n && bytes == 0) {
+            // Width 1 and a double-byte character: take the whole character
+            // so that the cut always moves on (the piece is 2 bytes).
+            piece = s.mid(i, 1);
+            ++i;
+        } else if (i < n && bytes < width && nextWidth == 2) {
+            // The byte at position Width is a lead byte: Width - 1 bytes and
+            // a blank.
+            piece += QLatin1Char(' ');
+        }
+        out += CsvQuote(piece) + kComma;
+    }
+    return out;
+}
+
+QString CutToBytes(const QString& s, int width)
+{
+    return CsvField(CsvSplitFixed(s, width), 1);
+}
+
+QString SqlQuote(const QString& s)
+{
+    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QLatin1String("''"))
+        + QLatin1Char('\'');
+}
+
+QString SqlCondition(const QString& fieldName, const QString& kind, const QString& fromValue,
+                     const QString& toValue, const QString& op)
+{
+    if (fieldName.isEmpty())
+        return QString();
+    const bool numeric = kind == QLatin1String("N");
+    QString f;
+    QString t;
+    if (kind == QLatin1String("C")) {
+        f = TrimRightCtl(fromValue);
+        t = TrimRightCtl(toValue);
+    } else if (numeric) {
+        f = KeepNumeric(TrimRightCtl(fromValue));
+        t = KeepNumeric(TrimRightCtl(toValue));
+    } else {
+        f = fromValue;
+        t = toValue;
+    }
+    if (f.isEmpty() && t.isEmpty())
+        return QString();
+
+    // Value text as it goes into the statement: quoted, or a checked number.
+    const auto literal = [numeric](const QString& v) {
+        return numeric ? CheckedNumber(v) : SqlQuote(v);
+    };
+
+    // List form.
+    const QString opUpper = UpperAscii(op);
+    if (opUpper == QLatin1String("IN") || opUpper == QLatin1String("NOT IN")) {
+        const QStringList items = CommaTextSplit(numeric ? fromValue : f);
+        if (items.isEmpty())
+            return QString();
+        QStringList parts;
+        for (const QString& item : items)
+            parts.append(literal(TrimBoth(item)));
+        return QLatin1Char('(') + fieldName + QLatin1Char(' ') + op + QLatin1String(" (")
+            + parts.join(kComma) + QLatin1String(")) ");
+    }
+
+    // Single comparison.
+    if (f == t || (!f.isEmpty() && t.isEmpty() && !op.isEmpty()))
+        return QLatin1Char('(') + fieldName + ComparisonOperator(op) + literal(f)
+            + QLatin1String(") ");
+
+    // Range, the lower bound first.
+    if (!f.isEmpty() && !t.isEmpty()) {
+        const QString lf = literal(f);
+        const QString lt = literal(t);
+        const bool swap = numeric ? f.toDouble() > t.toDouble() : SjisEncode(f) > SjisEncode(t);
+        return QLatin1Char('(') + fieldName + QLatin1String(" between ") + (swap ? lt : lf)
+            + QLatin1String(" and ") + (swap ? lf : lt) + QLatin1String(") ");
+    }
+
+    // One bound.
+    if (!f.isEmpty())
+        return QLatin1Char('(') + fieldName + QLatin1String(">=") + literal(f)
+            + QLatin1String(") ");
+    return QLatin1Char('(') + fieldName + QLatin1String("<=") + literal(t) + QLatin1String(") ");
+}
+
+QString SqlConditionEntry(const QString& fieldName, const QString& kind, const QString& fromValue,
+                          const QString& toValue, const QString& op)
+{
+    return SqlCondition(fieldName, kind, fromValue, toValue, op);
+}
+
+QString SqlWhereClause(const QString& conditions)
+{
+    QString text = TrimBoth(conditions);
+    if (text.isEmpty())
+        return QString();
+    text.replace(QLatin1String(") ("), QLatin1String(") and ("));
+    QString result;
+    if (text.left(6).toLower() != QLatin1String("where "))
+        result = QLatin1String("where ") + text + QLatin1Char(' ');
+    else
+        result = text + QLatin1Char(' ');
+    // An empty condition list in any letter case.
+    if (TrimBoth(result).toLower() == QLatin1String("where ()"))
+        return QString();
+    return result;
+}
+
+QString SqlWhereClauseEntry(const QString& conditions)
+{
+    return SqlWhereClause(conditions);
+}
+
+QByteArray ScrambleLine(const QByteArray& line)
+{
+    // Key 0x07: x ^ 0x07 is NUL only for BEL (0x07), LF only for CR and CR
+    // only for LF. None of these three bytes occurs inside a line, so no
+    // byte of a line (plain or scrambled) turns into NUL, CR or LF: the
+    // scrambled line survives being cut at NUL and split at line ends.
+    constexpr char kKey = 0x07;
+    const qsizetype nul = line.indexOf('\0');
+    QByteArray out = nul < 0 ? line : line.left(nul);
+    for (char& b : out)
+        b = char(b ^ kKey);
+    return out;
+}

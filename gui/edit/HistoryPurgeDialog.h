@@ -1,0 +1,72 @@
+// The usage-history purge window HistoryPurgeDialog: counts or deletes the USEHIST
+// rows whose exit date lies up to the end of a chosen month, optionally
+// writing them to a CSV backup first.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class QSpinBox;
+
+// Last day of month M of year Y as yyyymmdd.
+int PurgeBoundary(int year, int month);
+// The age warning for purging up to month M of year Y, judged by Clock.
+QString PurgeAgeWarning(int year, int month);
+// "yyyymm以前ﾃﾞｰﾀ_yymmdd_hhnn処理分.CSV" for the month and the time given.
+QString PurgeBackupFileName(int year, int month, const QDateTime& now);
+// Appends the lines to the file as Windows-31J CR LF text. On any failure
+// the file is put back as it was and TvError is thrown.
+void AppendBackupLines(const QString& path, const QStringList& lines);
+
+class HistoryPurgeDialog : public QDialog {
+    Q_OBJECT
+public:
+    using DbGetter = std::function<QSqlDatabase()>;
+    using FolderGetter = std::function<QString()>;
+
+    // Db: the connection to use (asked on every action). SaveFolder: the
+    // main window's Ed_SaveD text, the preferred backup folder. ExeFolder:
+    // the backup folder when that one does not exist.
+    HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QString exeFolder, QWidget* parent = nullptr);
+    HistoryPurgeDialog(QSqlDatabase db, FolderGetter saveFolder, QString exeFolder, QWidget* parent = nullptr);
+
+    QSpinBox* Ed_Year = nullptr;
+    QSpinBox* Ed_Month = nullptr;
+    QCheckBox* Ck_BakupCSV = nullptr;
+    QPushButton* Bt_REF = nullptr;
+    QPushButton* Bt_DEL = nullptr;
+    QPushButton* Bt_CLS = nullptr;
+
+    // Shows the window modally.
+    int Execute();
+
+    // "REF": shows the count. "DEL": warns, asks twice, writes the backup
+    // when ticked and deletes in one transaction. Throws TvError (a backup
+    // that cannot be written; nothing is then deleted) and DbError.
+    void RunAction(const QString& mode);
+
+    // The backup path that a purge of the shown month would use now.
+    QString BackupPath() const;
+    // The path of the last backup written, empty when none.
+    QString LastBackupPath() const { return lastBackupPath_; }
+
+private:
+    void FormCreate();
+    void buildUi();
+    void Bt_DELClick(QObject* sender);
+    void refer(int year, int month);
+    void purge(int year, int month);
+    QString backupFolder() const;
+
+    DbGetter db_;
+    FolderGetter saveFolder_;
+    QString exeFolder_;
+    QString lastBackupPath_;
+};

@@ -1,0 +1,419 @@
+#include "gui/main/MainWindow.h"
+
+#include "core/database/Database.h"
+#include "core/database/EngineCheck.h"
+#include "gui/main/ListImportDialog.h"
+#include "core/database/SchemaUpgrader.h"
+#include "core/base/Clock.h"
+#include "core/settings/Ini.h"
+#include "core/files/Shell.h"
+#include "platform/Platform.h"
+
+#include "core/text/CsvUtil.h"
+#include "core/text/DateUtil.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+MainWindow::MainWindow(const QStringList& args, const QString& exeFilePath, QWidget* parent)
+    : QMainWindow(parent)
+{
+    BuildControls(this);
+    connect(Bt_Exec, &QPushButton::clicked, this, &MainWindow::Bt_ExecClick);
+    FormCreate(args, exeFilePath);
+}
+
+QString MainWindow::CheckPrinter()
+{
+    return platform::printers().names().isEmpty() ? QStringLiteral("ﾌﾟﾘﾝﾀｰが見つかりません。") : QString();
+}
+
+void MainWindow::Bt_ExecClick()
+{
+    // One run at a time: the run state holds one fetch.
+    if (runInProgress_ || !ExecHook)
+        return;
+    runInProgress_ = true;
+    const bool wasEnabled = Bt_Exec->isEnabled();
+    Bt_Exec->setEnabled(false);
+    int status = 1;
+    try {
+        status = ExecHook();
+    } catch (...) {
+        status = 1;
+    }
+    Bt_Exec->setEnabled(wasEnabled);
+    runInProgress_ = false;
+    exitStatus_ = status;
+}
+
+void MainWindow::DisableControls()
+{
+    disabledControls_.clear();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() != Qt::NoFocus)) {
+            disabledControls_ << w;
+            w->setEnabled(false);
+        }
+    }
+}
+
+void MainWindow::EnableControls()
+{
+    for (QWidget* w : std::as_const(disabledControls_))
+        w->setEnabled(true);
+    disabledControls_.clear();
+}
+
+MainWindow::~MainWindow()
+{
+    FormDestroy();
+}
+
+void MainWindow::SetRadioChecked(std::initializer_list<QRadioButton*> group, QRadioButton* which)
+{
+    if (which) {
+        which->setChecked(true);
+        return;
+    }
+    for (QRadioButton* r : group) {
+        if (r->group()) {
+            UncheckAll(r->group());
+            return;
+        }
+        r->setChecked(false);
+    }
+}
+
+void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
+{
+    RunState& s = state_;
+    ResolveIdentity(s, exeFilePath);
+    ResolveDataFolder(s);
+
+    // The instance is claimed before anything with a side effect, so that a
+    // refused second start changes nothing: no "/DIR" move, no erasing of
+    // the debug section, no settings written back.
+    const EarlySwitches early = ScanEarlySwitches(args);
+    if (!early.help) {
+        if (early.wait)
+            WaitForPredecessor(s.DisplayName);
+        claim_ = ClaimSingleInstance(s.DisplayName, early.atomClear);
+        s.InstanceClaimed = claim_ == InstanceClaim::Claimed;
+    }
+    const bool sideEffects = s.InstanceClaimed;
+    ParseCommandLine(s, args, sideEffects);
+    if (s.DebugMode && sideEffects) {
+        try {
+            IniEraseSection(QStringLiteral("DEBUG"), s.DataFolder);
+        } catch (const TvError&) {
+        }
+    }
+    s.LogFolder = ConfiguredLogFolder(s.DataFolder);
+    if (s.UnattendedRun)
+        platform::notifier().setUnattendedSink([this](const QString& m) { WriteExecLog(m); });
+
+    SetTabShown(Tb_PDF, s.Options.showPdfTab);
+    SetTabShown(Tb_Abort2, s.DebugMode);
+    SetTabShown(Tb_RDM_Main, s.DebugMode);
+    const bool loginTab = s.VersionText.toDouble() >= 10;
+    SetTabShown(Tb_EIDList, loginTab);
+    Pg_Entry->setCurrentWidget(loginTab ? Tb_EIDList : Tb_EntryL);
+    Pg_RoadM->setCurrentWidget(s.DebugMode ? Tb_RDM_Main : Tb_RDM_Corp);
+
+    setWindowTitle(s.DisplayName);
+    QApplication::setApplicationDisplayName(s.DisplayName);
+    Lb_PgmName->setText(s.DisplayName);
+    Lb_PgmVer->setText(QStringLiteral("version %1").arg(s.VersionText));
+    setWindowTitle(windowTitle() + QStringLiteral("(v%1)").arg(s.VersionText));
+    Lb_CopyR->setText(s.OwnerNotice);
+    Lb_PgmSite->setText(s.SiteAddress);
+    Lb_PgmMail->setText(s.ContactAddress);
+    unsigned link = 0, hover = 0, visited = 0;
+    GetIELinkColors(&link, &hover, &visited);
+    s.LinkColors = {link, hover, visited};
+    Behaviour = std::make_unique<MainWindowBehaviour>(*this);
+    Behaviour->endProgram = [this](int status) { EndProgram(status); };
+    ListImportDialog::InstallInto(Masters, this);
+
+    s.FetchStartTime = Clock::Now();
+    s.FirstActivation = true;
+    const QDate today = Clock::Today();
+    Dt_Date1->setDate(today.addDays(-62));
+    Dt_Date2->setDate(Dt_Date1->date().addDays(62));
+
+    if (sideEffects) {
+        LoadSettings();
+        settingsLoaded_ = true;
+    }
+    Behaviour->Cb_NoteNmExit();
+    Lb_DoraPura->setText(s.RoadSiteUrl);
+    if (!s.ServerDatabase.isEmpty()) {
+        Lb_DBServer->setText(QStringLiteral("Database = ") + s.ServerDatabase);
+        Lb_DBServer->setVisible(true);
+        // A shared server database: the window works as a viewer.
+        SetTabShown(Tb_Entry, false);
+        SetTabShown(Tb_PDF, false);
+        SetTabShown(Tb_Proxy, false);
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 Lb_Date, Lb_DateFr, Lb_DateTx, Dt_Date1, Dt_Date2, Lb_CAR, Lb_CARFr, Cb_CAR1, Cb_CAR2,
+                 Bt_ReLoadCAR, Lb_ETC, Lb_ETCFr, Cb_ETC1, Cb_ETC2, Bt_ReLoadETC, Lb_GRP, Lb_GRPFr, Cb_GRP1,
+                 Cb_GRP2, Bt_ReLoadGRP, Lb_DRV, Lb_DRVFr, Cb_DRV1, Cb_DRV2, Bt_ReLoadDRV, Lb_NOT, Lb_NOTFr,
+                 Cb_NOT1, Cb_NOT2, Bt_ReLoadNOT, Lb_SMain1, Lb_SMain2, Bt_Exec, Bt_Delete, Lb_DeleteTx})
+            c->setEnabled(false);
+    } else {
+        Lb_DBServer->setVisible(false);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (state_.FirstActivation)
+        QMetaObject::invokeMethod(this, &MainWindow::FormActivate, Qt::QueuedConnection);
+}
+
+void MainWindow::FormActivate()
+{
+    RunState& s = state_;
+    if (!s.FirstActivation)
+        return;
+    s.FirstActivation = false;
+    auto& n = platform::notifier();
+
+    // Switch help: shown even in an unattended run, then the end.
+    if (s.Options.help) {
+        n.showDialog(platform::Notifier::Kind::Information, SwitchHelpText(s.SiteAddress));
+        EndProgram(0);
+        return;
+    }
+    if (!s.InstanceClaimed) {
+        n.error(InstanceMessage(claim_));
+        EndProgram(1);
+        return;
+    }
+
+    // Interactive runs keep the user's hands off until the start-up is done.
+    if (!s.UnattendedRun)
+        DisableControls();
+
+    // Terms of use.
+    if (!s.TermsAccepted) {
+        if (s.UnattendedRun) {
+            WriteExecLog(QStringLiteral("利用規定に同意していません。"));
+            EndProgram(1);
+            return;
+        }
+        const bool accepted = TermsHook ? TermsHook() : Behaviour->ShowTermsOfUse();
+        if (!accepted) {
+            if (!EndRequested())
+                EndProgram(1);
+            return;
+        }
+        s.TermsAccepted = true;
+    }
+
+    // Printer.
+    const QString printer = CheckPrinter();
+    if (!printer.isEmpty()) {
+        n.error(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + printer);
+        EndProgram(1);
+        return;
+    }
+
+    // Database.
+    DatabaseCheck check(s, QStringLiteral("main"));
+    const DbCheckResult result = check.Run();
+    if (!check.databaseLabel.isEmpty()) {
+        Lb_DBServer->setText(check.databaseLabel);
+        Lb_DBServer->setVisible(true);
+    }
+    if (!HandleDatabaseCheck(s, result)) {
+        check.db = QSqlDatabase();
+        CloseFirebird(QStringLiteral("main"));
+        EndProgram(1);
+        return;
+    }
+    DbConnection = check.db;
+
+    // The other windows.
+    if (StartupHook)
+        StartupHook();
+
+    // Schema steps, master tables, range lists.
+    DiscountNames.SetExeFolder(s.ExeFolder);
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        SchemaUpgrader dm(DbConnection, s.DataFolder, s.ExeFolder, s.ProductCode, DiscountNames);
+        dm.UpgradeDatabase();
+        Masters.Open(DbConnection, this);
+        Masters.Attach(*this);
+        Behaviour->SetMasters(&Masters);
+        Behaviour->Cb_NoteNmExit();
+        Cb_CORPMAS->clear();
+        Cb_CORPMAS->addItems({QString(), QStringLiteral("(不明分)")});
+        for (int r = 0; r < Masters.Tbl_CORPMAS->recordCount(); ++r)
+            Cb_CORPMAS->addItem(Masters.Tbl_CORPMAS->value(r, QStringLiteral("CPCODE")).toString() + QLatin1Char('=')
+                                + Masters.Tbl_CORPMAS->value(r, QStringLiteral("CPNAME")).toString());
+        Cb_ROADMAS->clear();
+        Cb_ROADMAS->addItems({QString(), QStringLiteral("(不明分)")});
+        for (int r = 0; r < Masters.Tbl_ROADMAS->recordCount(); ++r)
+            Cb_ROADMAS->addItem(Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDCODE")).toString() + QLatin1Char('=')
+                                + Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
+        CreateCustomerLinks();
+        Masters.ReloadAllRangeLists();
+        Lx_ID->clear();
+        Lx_ID2->clear();
+        Masters.FillIndexChoices(s.VersionText.toDouble() >= 10);
+        QApplication::restoreOverrideCursor();
+    } catch (const TvError& e) {
+        QApplication::restoreOverrideCursor();
+        n.error(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + e.message());
+        EndProgram(1);
+        return;
+    }
+
+    if (!s.UnattendedRun)
+        EnableControls();
+    if (s.UnattendedRun)
+        StartUnattendedRun();
+}
+
+void MainWindow::CreateCustomerLinks()
+{
+    RunState& s = state_;
+    if (!IsTabShown(Tb_Entry))
+        return;
+    const QString original = QStringLiteral("Original");
+    auto ini = [&](const char* key, const QString& def) {
+        return IniReadString(original, QLatin1String(key), def, s.DataFolder);
+    };
+    auto refreshed = [this](const QString& table) {
+        if (DbDataset* ds = Masters.DatasetOf(table))
+            MasterTables::RefreshKeepLabels(ds);
+    };
+    const bool ask = !s.UnattendedRun
+        && ini("EXEC-DATE", QString()) != Clock::Today().toString(QStringLiteral("yyyy/MM/dd"));
+    auto& n = platform::notifier();
+    // A link that cannot connect only says so: the start-up goes on, so the
+    // controls come back and the program stays usable.
+    try {
+        if (s.OptionId == QLatin1String("FJB")) {
+            OptFJB = std::make_unique<OracleCardLink>(DbConnection, ini("DataBase", QString()), ini("UserID", QString()),
+                                                 ini("Password", QString()));
+            OptFJB->SetTableRefreshed(refreshed);
+            if (ask && n.confirm(CustomerLinkRefreshQuestion())) {
+                if (!OptFJB->Connect()) {
+                    n.error(OracleCardLink::StartupFailureMessage(OptFJB->ErrorText()));
+                } else {
+                    OptFJB->ImportCards();
+                    OptFJB->ImportGroups();
+                }
+            }
+        } else if (s.OptionId == QLatin1String("CGL")) {
+            OptCGL = std::make_unique<CargoLineLink>(DbConnection, ini("RDBMS", QString()), ini("DataBase", QString()),
+                                                 ini("UserID", CargoLineLink::DefaultUserId),
+                                                 ini("Password", CargoLineLink::DefaultPassword));
+            OptCGL->SetTableRefreshed(refreshed);
+            if (ask && n.confirm(CustomerLinkRefreshQuestion())) {
+                if (!OptCGL->Connect())
+                    n.error(CargoLineLink::StartupFailureMessage(OptCGL->ErrorText()));
+                else
+                    OptCGL->ImportAll();
+            }
+        }
+    } catch (const TvError& e) {
+        n.error(e.message());
+    }
+}
+
+void MainWindow::StartUnattendedRun()
+{
+    RunState& s = state_;
+    const CommandLineOptions& o = s.Options;
+    try {
+        if (o.datesValid) {
+            Dt_Date1->setDate(DateOf(YmdToDate(o.date1.toInt())));
+            Dt_Date2->setDate(DateOf(YmdToDate(o.date2.toInt())));
+        } else if (o.offsetsValid) {
+            const QDate today = Clock::Today();
+            Dt_Date1->setDate(today.addDays(o.offset1));
+            Dt_Date2->setDate(today.addDays(o.offset2));
+        }
+        auto put = [](QComboBox* c, qint64 v) {
+            if (v > 0)
+                c->setEditText(QString::number(v));
+        };
+        if (o.exactValid) {
+            Cb_CAR1->setEditText(QString::number(o.exactCar));
+            Cb_CAR2->setEditText(QString::number(o.exactCar));
+            Cb_ETC1->setEditText(QString::number(o.exactCard));
+            Cb_ETC2->setEditText(QString::number(o.exactCard));
+        } else {
+            if (o.carSet) { put(Cb_CAR1, o.car1); put(Cb_CAR2, o.car2); }
+            if (o.cardSet) { put(Cb_ETC1, o.card1); put(Cb_ETC2, o.card2); }
+            if (o.drvSet) { put(Cb_DRV1, o.drv1); put(Cb_DRV2, o.drv2); }
+            if (o.grpSet) { put(Cb_GRP1, o.grp1); put(Cb_GRP2, o.grp2); }
+        }
+        if (!o.login.isEmpty())
+            Cb_UIDOn->setEditText(o.login);
+        if (!o.carNo.isEmpty())
+            Ed_CAROn->setText(o.carNo);
+        exitStatus_ = 0;
+        Bt_ExecClick();
+    } catch (const std::exception& e) {
+        WriteExecLog(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。") + QString::fromUtf8(e.what()));
+        exitStatus_ = 1;
+    }
+    WriteExecLog(QStringLiteral("----- end -----"));
+    EndProgram(exitStatus_);
+}
+
+void MainWindow::EndProgram(int status)
+{
+    endRequested_ = true;
+    exitStatus_ = status;
+    QTimer::singleShot(0, this, [this] {
+        close();
+        QCoreApplication::exit(exitStatus_);
+    });
+}
+
+void MainWindow::WriteExecLog(const QString& message)
+{
+    WriteExecLogTo(state_.LogFolder.isEmpty() ? state_.DataFolder : state_.LogFolder, message);
+}
+
+void MainWindow::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    if (settingsLoaded_ && state_.InstanceClaimed) {
+        try {
+            SaveSettings();
+        } catch (const TvError& e) {
+            platform::notifier().error(e.message());
+        }
+    }
+    platform::notifier().setUnattendedSink(nullptr);
+    if (Behaviour)
+        Behaviour->SetMasters(nullptr);
+    OptFJB.reset();
+    OptCGL.reset();
+    Masters.Close();
+    if (DbConnection.isValid()) {
+        DbConnection = QSqlDatabase();
+        CloseFirebird(QStringLiteral("main"));
+    }
+    ReleaseSingleInstance(state_);
+}

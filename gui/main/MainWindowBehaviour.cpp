@@ -1,0 +1,605 @@
+#include "gui/main/MainWindowBehaviour.h"
+
+#include "gui/main/MasterTables.h"
+#include "gui/main/TermsOfUseDialog.h"
+#include "gui/main/MainWindow.h"
+#include "core/base/Errors.h"
+#include "core/settings/Ini.h"
+#include "core/files/Shell.h"
+#include "core/text/TextUtil.h"
+#include "platform/Platform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+QString T(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const QString kUnnamedNote = QStringLiteral("(汎用項目)");
+
+} // namespace
+
+QColor ColorFromBgr(quint32 value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+TabColors TabColorsFor(const QString& productCode, PageControl pages)
+{
+    // The page controls take turns in the colours, so that a second product
+    // is told apart at a glance.
+    constexpr TabColors blue{0xFFFFDF, 0x800000};   // navy text
+    constexpr TabColors green{0xDDFFDD, 0x008000};
+    constexpr TabColors pink{0xE1E1FF, 0x0000FF};   // red text
+    const bool own = productCode == QLatin1String("TOLVEX");
+    switch (pages) {
+    case PageControl::Main: return own ? blue : green;
+    case PageControl::Entry: return own ? green : pink;
+    case PageControl::RoadM: return own ? pink : blue;
+    }
+    return blue;
+}
+
+QString ProxySettingProblem(const QString& host, const QString& portText)
+{
+    if (host.isEmpty())
+        return T("ProxyｻｰﾊﾞｰのIPｱﾄﾞﾚｽ(ﾎｽﾄ名)が未設定です。");
+    const QString p = portText.trimmed();
+    if (p.isEmpty())
+        return T("Proxyｻｰﾊﾞｰのﾎﾟｰﾄ番号が未設定です。");
+    // Text that is no number counts as 0, as a spin edit's value does.
+    bool ok = false;
+    qlonglong port = p.toLongLong(&ok);
+    if (!ok)
+        port = 0;
+    if (port == 0)
+        return T("Proxyｻｰﾊﾞｰのﾎﾟｰﾄ番号が正しくありません。");
+    if (port < 0 || port > 65535)
+        return T("Proxyｻｰﾊﾞｰのﾎﾟｰﾄ番号が 0～65535の範囲外です。");
+    return QString();
+}
+
+QString PdfFolderProblem(const QString& folderText)
+{
+    const QString folder = TrimBoth(folderText);
+    if (folder.isEmpty())
+        return T("保存ﾌｫﾙﾀﾞが指定されていません。");
+    if (!QFileInfo(folder).isDir())
+        return T("保存ﾌｫﾙﾀﾞが見つかりません。");
+    return QString();
+}
+
+MainWindowBehaviour::MainWindowBehaviour(MainWindow& window) : w_(window)
+{
+    chooseFolder = [](QWidget* parent, const QString& prompt, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, prompt, start);
+    };
+    runTermsDialog = [](TermsOfUseDialog& dialog) { return dialog.exec(); };
+    endProgram = [this](int status) {
+        QTimer::singleShot(0, &w_, [w = &w_, status] {
+            w->close();
+            QCoreApplication::exit(status);
+        });
+    };
+
+    MainWindow& w = w_;
+    for (QPushButton* b : {w.Bt_Output, w.Bt_Outpu2, w.Bt_Maint, w.Bt_Mant2})
+        connect(b, &QPushButton::clicked, this, [this, b] { Bt_OutputClick(b); });
+    connect(w.Bt_Waribiki, &QPushButton::clicked, this, [this] { Bt_WaribikiClick(); });
+    connect(w.Bt_Delete, &QPushButton::clicked, this, [this] { Bt_DeleteClick(); });
+    connect(w.Bt_Close, &QPushButton::clicked, this, [this] { Bt_CloseClick(); });
+    connect(w.Bt_DispKitei, &QPushButton::clicked, this, [this] { Bt_DispKiteiClick(); });
+    connect(w.Bt_AbKitei, &QPushButton::clicked, this, [this] { Bt_AbKiteiClick(); });
+    connect(w.Bt_IniEdit, &QPushButton::clicked, this, [this] { Bt_IniEditClick(); });
+    for (QPushButton* b : {w.Bt_SaveD2, w.Bt_PDFSaveD})
+        connect(b, &QPushButton::clicked, this, [this, b] { Bt_F_SaveDClick(b); });
+    connect(w.Bt_PDF_OpenDir, &QPushButton::clicked, this, [this] { Bt_PDF_OpenDirClick(); });
+    // Toggled also when the program sets the boxes, which keeps the controls
+    // in step with every load of the settings.
+    connect(w.Ck_Proxy, &QCheckBox::toggled, this, [this] { Ck_ProxyClick(); });
+    connect(w.Ck_PDFGet, &QCheckBox::toggled, this, [this] { Ck_PDFGetClick(); });
+    connect(w.Tv_Config, &QTreeWidget::itemClicked, this, [this] { Tv_ConfigClick(); });
+    for (QLineEdit* e : {w.Ed_FLAG1, w.Ed_FLAG2, w.Ed_FLAG3, w.Ed_MyAdd1, w.Ed_MyAdd2, w.Ed_MyName})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { Ed_FLAG1Change(e); });
+
+    for (QTabWidget* pages : {w.Pg_Main, w.Pg_Entry, w.Pg_RoadM})
+        pages->tabBar()->installEventFilter(this);
+    w.Pg_Main->installEventFilter(this);
+    for (QLabel* l : LinkLabels())
+        l->installEventFilter(this);
+    for (QObject* o : {static_cast<QObject*>(w.Ed_SaveD2), static_cast<QObject*>(w.Ed_PDFSaveD),
+                       static_cast<QObject*>(w.Ed_CAROn), static_cast<QObject*>(w.Cb_NoteNm),
+                       static_cast<QObject*>(w.Tb_Other)})
+        o->installEventFilter(this);
+    if (QLineEdit* e = w.Cb_NoteNm->lineEdit())
+        e->installEventFilter(this);
+
+    // The controls follow what was set before this existed.
+    ApplyLinkColors();
+    Ck_ProxyClick();
+    Ck_PDFGetClick();
+    for (QLineEdit* e : {w.Ed_FLAG1, w.Ed_FLAG2, w.Ed_FLAG3})
+        Ed_FLAG1Change(e);
+    Cb_NoteNmExit();
+    for (QTabWidget* pages : {w.Pg_Main, w.Pg_Entry, w.Pg_RoadM})
+        pages->tabBar()->update();
+}
+
+MainWindowBehaviour::~MainWindowBehaviour() = default;
+
+QList<QLabel*> MainWindowBehaviour::LinkLabels() const
+{
+    return {w_.Lb_Link1, w_.Lb_Link2, w_.Lb_Link3, w_.Lb_LinkFB, w_.Lb_LinkAdobe, w_.Lb_PgmSite, w_.Lb_PgmMail};
+}
+
+// ---- other windows ------------------------------------------------------------------
+
+void MainWindowBehaviour::Bt_OutputClick(QObject* sender)
+{
+    if (sender == w_.Bt_Output)
+        openOutput();
+    else if (sender == w_.Bt_Outpu2)
+        openOutput2();
+    else if (sender == w_.Bt_Waribiki)
+        openWaribiki();
+    else if (sender == w_.Bt_Maint)
+        openMaintTrn(QString());
+    else if (sender == w_.Bt_Mant2)
+        openMaintTr2(QString());
+}
+
+void MainWindowBehaviour::Bt_WaribikiClick()
+{
+    Bt_OutputClick(w_.Bt_Waribiki);
+}
+
+void MainWindowBehaviour::Bt_DeleteClick()
+{
+    openDelete();
+}
+
+void MainWindowBehaviour::Bt_CloseClick()
+{
+    w_.close();
+}
+
+// ---- leaving a tab ------------------------------------------------------------------
+
+bool MainWindowBehaviour::Pg_MainChanging()
+{
+    MainWindow& w = w_;
+    QWidget* const leaving = w.Pg_Main->currentWidget();
+    auto& n = platform::notifier();
+
+    if (leaving == w.Tb_Proxy) {
+        if (!w.Ck_Proxy->isChecked())
+            return true;
+        for (QLineEdit* e : {w.Ed_P_Host, w.Ed_P_User, w.Ed_P_Pass})
+            e->setText(TrimBoth(e->text()));
+        const QString problem = ProxySettingProblem(w.Ed_P_Host->text(), w.Ed_P_Port->cleanText());
+        if (!problem.isEmpty()) {
+            n.error(problem);
+            return false;
+        }
+        return true;
+    }
+    if (leaving == w.Tb_PDF) {
+        if (!w.IsTabShown(w.Tb_PDF) || !w.Ck_PDFGet->isChecked())
+            return true;
+        const QString problem = PdfFolderProblem(w.Ed_PDFSaveD->text());
+        if (!problem.isEmpty()) {
+            n.error(problem);
+            return false;
+        }
+        return true;
+    }
+    if (leaving == w.Tb_Entry)
+        leaveSettingsTab();
+    return true;
+}
+
+void MainWindowBehaviour::leaveSettingsTab()
+{
+    if (masters_) {
+        MasterTables& m = *masters_;
+        // A refused edit stops here; the user sees the grid's own message.
+        for (DbDataset* ds : {m.Tbl_EIDLIST, m.Tbl_ENTLIST, m.Tbl_ENTGRUP, m.Tbl_ENTDRVE, m.Tbl_CORPMAS,
+                              m.Tbl_ROADMAS, m.Tbl_ICMAS, m.Tbl_ORICMAS}) {
+            if (!ds)
+                continue;
+            bool applied = false;
+            try {
+                applied = ds->applyPending();
+            } catch (const TvError&) {
+            }
+            if (!applied)
+                break;
+        }
+    }
+    // The range lists may name what was just edited.
+    for (QPushButton* b : {w_.Bt_ReLoadUID, w_.Bt_ReLoadCAR, w_.Bt_ReLoadETC, w_.Bt_ReLoadGRP,
+                           w_.Bt_ReLoadDRV, w_.Bt_ReLoadNOT})
+        b->click();
+}
+
+bool MainWindowBehaviour::SelectMainTab(int index)
+{
+    if (index == w_.Pg_Main->currentIndex())
+        return true;
+    if (!Pg_MainChanging())
+        return false;
+    w_.Pg_Main->setCurrentIndex(index);
+    return true;
+}
+
+bool MainWindowBehaviour::otherTabReachable(int step, bool wrap) const
+{
+    const QTabBar* bar = w_.Pg_Main->tabBar();
+    const int n = bar->count();
+    const int current = bar->currentIndex();
+    for (int k = 1; k < n; ++k) {
+        int i = current + step * k;
+        if (wrap)
+            i = ((i % n) + n) % n;
+        else if (i < 0 || i >= n)
+            return false;
+        if (i == current)
+            return false;
+        if (bar->isTabEnabled(i) && bar->isTabVisible(i))
+            return true;
+    }
+    return false;
+}
+
+// ---- tab drawing ------------------------------------------------------------------
+
+PageControl MainWindowBehaviour::pagesOf(const QTabBar* bar) const
+{
+    if (bar == w_.Pg_Entry->tabBar())
+        return PageControl::Entry;
+    if (bar == w_.Pg_RoadM->tabBar())
+        return PageControl::RoadM;
+    return PageControl::Main;
+}
+
+void MainWindowBehaviour::Pg_MainDrawTab(QTabBar* control, QPainter& painter, int index, const QRect& rect,
+                                         bool active)
+{
+    const TabColors colors = TabColorsFor(w_.RS().ProductCode, pagesOf(control));
+    const QPalette& pal = control->palette();
+    QRect fill = rect;
+    QFont font = control->font();
+    QColor brush, pen;
+    if (active) {
+        brush = ColorFromBgr(colors.fill);
+        pen = ColorFromBgr(colors.text);
+        font.setBold(true);
+        fill.adjust(1, 1, -1, -1);
+    } else {
+        brush = pal.color(QPalette::Button);
+        pen = pal.color(QPalette::WindowText);
+        font.setBold(false);
+        fill.translate(0, 2);
+    }
+    painter.save();
+    painter.fillRect(fill, brush);
+    painter.setFont(font);
+    painter.setPen(pen);
+    const QRect text(rect.left() + 4, rect.top() + 4, rect.width() - 4, rect.height() - 4);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                     control->tabText(index));
+    painter.restore();
+}
+
+void MainWindowBehaviour::paintTabs(QTabBar* bar, const QRect& area)
+{
+    QList<int> shown;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i))
+            shown << i;
+    const int current = bar->currentIndex();
+    QList<int> order;
+    for (int i : shown)
+        if (i != current)
+            order << i;
+    // The active tab last, over its neighbours.
+    if (shown.contains(current))
+        order << current;
+
+    QPainter p(bar);
+    for (int i : order) {
+        const QRect r = bar->tabRect(i);
+        if (r.isEmpty() || !r.intersects(area))
+            continue;
+        QStyleOptionTab opt;
+        opt.initFrom(bar);
+        opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        opt.rect = r;
+        opt.shape = bar->shape();
+        opt.documentMode = bar->documentMode();
+        opt.text = bar->tabText(i);
+        if (i == current)
+            opt.state |= QStyle::State_Selected;
+        if (!bar->isTabEnabled(i))
+            opt.state &= ~QStyle::State_Enabled;
+        const qsizetype at = shown.indexOf(i);
+        if (shown.size() == 1)
+            opt.position = QStyleOptionTab::OnlyOneTab;
+        else if (at == 0)
+            opt.position = QStyleOptionTab::Beginning;
+        else if (at == shown.size() - 1)
+            opt.position = QStyleOptionTab::End;
+        else
+            opt.position = QStyleOptionTab::Middle;
+        const qsizetype sel = shown.indexOf(current);
+        opt.selectedPosition = sel >= 0 && sel == at - 1 ? QStyleOptionTab::PreviousIsSelected
+                               : sel >= 0 && sel == at + 1 ? QStyleOptionTab::NextIsSelected
+                                                           : QStyleOptionTab::NotAdjacent;
+        bar->style()->drawControl(QStyle::CE_TabBarTabShape, &opt, &p, bar);
+        Pg_MainDrawTab(bar, p, i, r, i == current);
+    }
+}
+
+// ---- terms of use -------------------------------------------------------------------
+
+bool MainWindowBehaviour::ShowTermsOfUse()
+{
+    const RunState& s = w_.RS();
+    bool accepted = false;
+    {
+        TermsOfUseDialog dialog(&w_);
+        dialog.setWindowTitle(w_.windowTitle() + T(" = 利用規定"));
+        dialog.ReplaceNames(s.MakerName, s.ContactAddress);
+        accepted = runTermsDialog(dialog) == QDialog::Accepted;
+    }
+    if (!accepted) {
+        endProgram(1);
+        return false;
+    }
+    try {
+        IniWriteBool(QStringLiteral("CONFIG"), QStringLiteral("ANSWER"), true, s.DataFolder);
+    } catch (const TvError& e) {
+        platform::notifier().error(e.message());
+    }
+    return true;
+}
+
+// ---- settings panels ----------------------------------------------------------------
+
+void MainWindowBehaviour::Cb_NoteNmExit()
+{
+    QString caption = TrimBoth(w_.Cb_NoteNm->currentText());
+    if (caption.isEmpty())
+        caption = kUnnamedNote;
+    w_.Lb_NOT->setText(caption);
+    if (masters_ && masters_->Tbl_ENTLIST)
+        masters_->Tbl_ENTLIST->setFieldLabel(QStringLiteral("NOTE"), caption);
+    noteCaptionChanged(caption);
+}
+
+void MainWindowBehaviour::Ed_FLAG1Change(QObject* sender)
+{
+    QLineEdit* const edits[] = {w_.Ed_FLAG1, w_.Ed_FLAG2, w_.Ed_FLAG3};
+    QRadioButton* const radios[] = {w_.Rb_DFlag1, w_.Rb_DFlag2, w_.Rb_DFlag3};
+    for (int i = 0; i < 3; ++i) {
+        if (sender != edits[i])
+            continue;
+        const QString name = edits[i]->text();
+        radios[i]->setText(name);
+        radios[i]->setEnabled(!name.isEmpty());
+    }
+    if (!radios[0]->isEnabled() && !radios[1]->isEnabled() && !radios[2]->isEnabled())
+        w_.Rb_DFlagN->setChecked(true);
+}
+
+void MainWindowBehaviour::Tv_ConfigClick()
+{
+    if (QTreeWidgetItem* item = w_.Tv_Config->currentItem())
+        w_.ShowConfigPanel(item->data(0, Qt::UserRole).toInt());
+}
+
+void MainWindowBehaviour::Ck_ProxyClick()
+{
+    const bool on = w_.Ck_Proxy->isChecked();
+    for (QWidget* c : std::initializer_list<QWidget*>{w_.Lb_P_Host, w_.Ed_P_Host, w_.Lb_P_HostTx, w_.Lb_P_Port,
+                                                      w_.Ed_P_Port, w_.Lb_P_User, w_.Ed_P_User, w_.Lb_P_Pass,
+                                                      w_.Ed_P_Pass, w_.Lb_P_AuthTx})
+        c->setVisible(on);
+}
+
+void MainWindowBehaviour::Ck_PDFGetClick()
+{
+    const bool on = w_.Ck_PDFGet->isChecked();
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             w_.Lb_PDFSaveD, w_.Ed_PDFSaveD, w_.Bt_PDFSaveD, w_.Lb_PDFSvLvl, w_.Rb_PDFSvLvlN, w_.Rb_PDFSvLvlD,
+             w_.Rb_PDFSvLvlC, w_.Rb_PDFSvLvlE, w_.Lb_PDFFn, w_.Rb_PDFFnDC, w_.Rb_PDFFnDE, w_.Rb_PDFFnCD,
+             w_.Rb_PDFFnED, w_.Ck_PDFFnIC, w_.Bt_PDF_OpenDir})
+        c->setVisible(on);
+}
+
+void MainWindowBehaviour::Bt_F_SaveDClick(QObject* sender)
+{
+    const bool csv = sender == w_.Bt_SaveD2 || sender == w_.Ed_SaveD2;
+    QLineEdit* edit = csv ? w_.Ed_SaveD2 : w_.Ed_PDFSaveD;
+    const QString prompt = csv ? T("CSVﾌｧｲﾙの保存ﾌｫﾙﾀﾞを指定して下さい。")
+                               : T("PDFﾌｧｲﾙの保存ﾌｫﾙﾀﾞを指定して下さい。");
+    QString start = edit->text();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = GetMyDocumentsDir();
+    const QString chosen = chooseFolder(&w_, prompt, start);
+    if (!chosen.isEmpty())
+        edit->setText(chosen);
+}
+
+void MainWindowBehaviour::Bt_PDF_OpenDirClick()
+{
+    const QString folder = w_.Ed_PDFSaveD->text();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        ShellOpen(folder, QStringLiteral("explorer.exe"));
+}
+
+void MainWindowBehaviour::Ed_CAROnExit()
+{
+    const QString text = w_.Ed_CAROn->text();
+    if (!text.isEmpty())
+        w_.Ed_CAROn->setText(KeepNumeric(KeepNumeric(text, QStringLiteral(".")), QStringLiteral("-")));
+}
+
+// ---- links and the configuration file ------------------------------------------------
+
+void MainWindowBehaviour::ApplyLinkColors()
+{
+    const QColor link = ColorFromBgr(w_.RS().LinkColors.link);
+    for (QLabel* l : LinkLabels()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, link);
+        l->setPalette(p);
+    }
+}
+
+void MainWindowBehaviour::Lb_PgmSiteClick(QLabel* label)
+{
+    const QString caption = label->text();
+    if (label == w_.Lb_PgmMail && caption.indexOf(QLatin1Char('@')) > 0)
+        ShellOpen(QStringLiteral("mailto:") + caption);
+    else
+        ShellOpen(caption);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, ColorFromBgr(w_.RS().LinkColors.visited));
+    label->setPalette(p);
+}
+
+QString MainWindowBehaviour::IniBesideExecutable() const
+{
+    const QFileInfo exe(w_.RS().ExeFilePath);
+    QString name = exe.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    return exe.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".ini");
+}
+
+void MainWindowBehaviour::Bt_IniEditClick()
+{
+    using N = platform::Notifier;
+    const QString text = T("設定ﾌｧｲﾙを開きます。\r"
+                           "直接編集/保存を行う場合は、ｱﾌﾟﾘｹｰｼｮﾝ動作保障外ですのでご了承願います。\r"
+                           "同意されますか？\r\r"
+                           "※ｱﾌﾟﾘｹｰｼｮﾝは終了されます、設定ﾌｧｲﾙ編集後再度起動して下さい。");
+    if (platform::notifier().show(N::Kind::Warning, text, N::Buttons::YesNo, N::Answer::No) != N::Answer::Yes)
+        return;
+    ShellOpen(IniBesideExecutable());
+    endProgram(0);
+}
+
+// ---- events -------------------------------------------------------------------------
+
+bool MainWindowBehaviour::tabBarEvent(QTabBar* bar, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+        paintTabs(bar, static_cast<QPaintEvent*>(event)->rect());
+        return true;
+    case QEvent::MouseButtonPress: {
+        if (bar != w_.Pg_Main->tabBar())
+            return false;
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        const int i = bar->tabAt(me->position().toPoint());
+        if (i < 0 || i == bar->currentIndex() || !bar->isTabEnabled(i))
+            return false;
+        return !Pg_MainChanging();
+    }
+    case QEvent::Wheel:
+        // Tabs are changed by click and keys only, where the checks run.
+        return bar == w_.Pg_Main->tabBar();
+    case QEvent::KeyPress: {
+        if (bar != w_.Pg_Main->tabBar())
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() != Qt::Key_Left && ke->key() != Qt::Key_Right)
+            return false;
+        const bool back = (ke->key() == Qt::Key_Left) != bar->isRightToLeft();
+        if (!otherTabReachable(back ? -1 : 1, false))
+            return false;
+        return !Pg_MainChanging();
+    }
+    default:
+        return false;
+    }
+}
+
+bool MainWindowBehaviour::eventFilter(QObject* watched, QEvent* event)
+{
+    MainWindow& w = w_;
+    if (auto* bar = qobject_cast<QTabBar*>(watched)) {
+        if (bar == w.Pg_Main->tabBar() || bar == w.Pg_Entry->tabBar() || bar == w.Pg_RoadM->tabBar())
+            return tabBarEvent(bar, event);
+        return false;
+    }
+    const QEvent::Type type = event->type();
+
+    // Ctrl+Tab reaches the page control from the control with the focus.
+    if (watched == w.Pg_Main && type == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && (ke->modifiers() & Qt::ControlModifier)) {
+            const bool back = ke->key() == Qt::Key_Backtab || (ke->modifiers() & Qt::ShiftModifier);
+            if (otherTabReachable(back ? -1 : 1, true) && !Pg_MainChanging())
+                return true;
+        }
+        return false;
+    }
+
+    if (type == QEvent::MouseButtonRelease) {
+        if (auto* label = qobject_cast<QLabel*>(watched); label && LinkLabels().contains(label)) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton && label->rect().contains(me->position().toPoint()))
+                Lb_PgmSiteClick(label);
+            return false;
+        }
+    }
+
+    if (type == QEvent::MouseButtonDblClick && (watched == w.Ed_SaveD2 || watched == w.Ed_PDFSaveD)) {
+        Bt_F_SaveDClick(watched);
+        return true;
+    }
+
+    if (type == QEvent::FocusOut) {
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            return false;
+        if (watched == w.Ed_CAROn)
+            Ed_CAROnExit();
+        else if (watched == w.Cb_NoteNm || watched == w.Cb_NoteNm->lineEdit())
+            Cb_NoteNmExit();
+        return false;
+    }
+
+    if (type == QEvent::MouseButtonPress && watched == w.Tb_Other) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const Qt::KeyboardModifiers mods = me->modifiers();
+        if (me->button() == Qt::RightButton && (mods & Qt::ControlModifier) && (mods & Qt::AltModifier)) {
+            Bt_IniEditClick();
+            return true;
+        }
+    }
+    return false;
+}

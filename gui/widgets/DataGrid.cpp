@@ -1,0 +1,792 @@
+#include "gui/widgets/DataGrid.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kIndicatorWidth = 12;
+
+// Paints title-style cells and lets the grid widen the highlight to the
+// current row.
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    GridDelegate(const DataGrid* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!m_grid->isTitleStyleColumn(index.column()) || !m_grid->showGrid())
+            return;
+        // Raised edge, as the title row has.
+        const QRect r = option.rect;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Light));
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+        painter->setPen(option.palette.color(QPalette::Dark));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_grid->isTitleStyleColumn(index.column())) {
+            option->font = m_grid->titleFont();
+            option->fontMetrics = QFontMetrics(option->font);
+            option->backgroundBrush = m_grid->titleColor();
+        }
+        if (m_grid->HighlightCell(index, option->state.testFlag(QStyle::State_Selected)))
+            option->state |= QStyle::State_Selected;
+    }
+
+private:
+    const DataGrid* m_grid;
+};
+
+// The indicator column: a narrow row header without numbers that marks the
+// current row with an arrow.
+class IndicatorHeader : public QHeaderView
+{
+public:
+    explicit IndicatorHeader(QTableView* view) : QHeaderView(Qt::Vertical, view), m_view(view) {}
+
+    QSize sizeHint() const override { return {kIndicatorWidth, QHeaderView::sizeHint().height()}; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logicalIndex;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid() || current.row() != logicalIndex)
+            return;
+        const QPointF c = QRectF(rect).center();
+        const qreal h = std::min<qreal>(4, rect.height() / 3.0);
+        QPainterPath arrow;
+        arrow.moveTo(c.x() - h / 2, c.y() - h);
+        arrow.lineTo(c.x() + h / 2 + 1, c.y());
+        arrow.lineTo(c.x() - h / 2, c.y() + h);
+        arrow.closeSubpath();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(arrow, palette().color(QPalette::ButtonText));
+        painter->restore();
+    }
+
+private:
+    QTableView* m_view;
+};
+
+} // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
+{
+    setVerticalHeader(new IndicatorHeader(this));
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setTabKeyNavigation(true);
+    // Rows scroll one at a time (the wheel relies on it); columns by pixel so
+    // that free columns can slide under the fixed ones.
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setItemDelegate(new GridDelegate(this, this));
+
+    m_frozen = new QTableView(this);
+    m_frozen->setObjectName(QStringLiteral("frozenColumns"));
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setAutoScroll(false);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->horizontalHeader()->setSectionsClickable(false);
+    m_frozen->horizontalHeader()->setHighlightSections(false);
+    m_frozen->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setEditTriggers(NoEditTriggers);
+    m_frozen->setSelectionMode(SingleSelection);
+    m_frozen->setWordWrap(false);
+    m_frozen->setVerticalScrollMode(ScrollPerItem);
+    m_frozen->setItemDelegate(new GridDelegate(this, m_frozen));
+    m_frozen->viewport()->installEventFilter(this);
+    m_frozen->hide();
+
+    // The overlay follows the grid's rows; it never scrolls on its own.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value()); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_syncingWidths || column >= fixedDataColumns())
+            return;
+        m_syncingWidths = true;
+        m_frozen->setColumnHidden(column, isColumnHidden(column));
+        if (size > 0)
+            m_frozen->setColumnWidth(column, size);
+        m_syncingWidths = false;
+        updateFrozenGeometry();
+    });
+    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_syncingWidths || column >= fixedDataColumns() || size <= 0)
+            return;
+        m_syncingWidths = true;
+        setColumnWidth(column, size);
+        m_syncingWidths = false;
+        updateFrozenGeometry();
+    });
+
+    applyRowHeight();
+    applyEditTriggers();
+}
+
+DataGrid::~DataGrid()
+{
+    // Children outlive this part of the object; keep their signals away.
+    for (const auto& c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_frozen->viewport()->removeEventFilter(this);
+    disconnect(horizontalHeader(), nullptr, this, nullptr);
+    disconnect(verticalHeader(), nullptr, this, nullptr);
+    disconnect(m_frozen->horizontalHeader(), nullptr, this, nullptr);
+    disconnect(m_frozen->verticalScrollBar(), nullptr, this, nullptr);
+}
+
+// ---- model and layout -------------------------------------------------------
+
+void DataGrid::setModel(QAbstractItemModel* model)
+{
+    for (const auto& c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+
+    QTableView::setModel(model);
+    m_frozen->setModel(model);
+    m_frozen->setSelectionModel(selectionModel());
+
+    if (model) {
+        m_modelConnections << connect(model, &QAbstractItemModel::columnsInserted, this,
+                                      [this](const QModelIndex& parent, int first, int last) {
+                                          if (parent != rootIndex())
+                                              return;
+                                          if (first <= m_tabStops.size())
+                                              m_tabStops.insert(first, last - first + 1, true);
+                                          onStructureChanged();
+                                      });
+        m_modelConnections << connect(model, &QAbstractItemModel::columnsRemoved, this,
+                                      [this](const QModelIndex& parent, int first, int last) {
+                                          if (parent != rootIndex())
+                                              return;
+                                          if (first < m_tabStops.size())
+                                              m_tabStops.remove(first, std::min<qsizetype>(last - first + 1,
+                                                                                           m_tabStops.size() - first));
+                                          onStructureChanged();
+                                      });
+        m_modelConnections << connect(model, &QAbstractItemModel::columnsMoved, this, [this] { onStructureChanged(); });
+        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, [this] { onStructureChanged(); });
+        m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { onStructureChanged(); });
+        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { ensureCurrent(); });
+        m_modelConnections << connect(model, &QObject::destroyed, this, [this] { onModelGone(); });
+    }
+    onStructureChanged();
+}
+
+void DataGrid::setSelectionModel(QItemSelectionModel* selectionModel)
+{
+    QTableView::setSelectionModel(selectionModel);
+    // Called from the base while the overlay still holds the old model.
+    if (m_frozen && selectionModel && m_frozen->model() == selectionModel->model())
+        m_frozen->setSelectionModel(selectionModel);
+}
+
+int DataGrid::dataColumnCount() const
+{
+    const QAbstractItemModel* m = model();
+    return m ? m->columnCount(rootIndex()) : 0;
+}
+
+void DataGrid::onStructureChanged()
+{
+    const bool open = hasOpenData();
+    if (open != m_linkActive)
+        LinkActive(open);
+    else
+        LayoutChanged();
+}
+
+void DataGrid::onModelGone()
+{
+    m_linkActive = false;
+    m_baseFixed = indicatorCount();
+    m_frozen->hide();
+}
+
+void DataGrid::LinkActive(bool active)
+{
+    m_linkActive = active;
+    LayoutChanged();
+    if (active)
+        setBaseFixed(std::clamp(m_appliedFixed, indicatorCount(), std::max(indicatorCount(), gridColumnCount() - 1)));
+    else
+        setBaseFixed(indicatorCount());
+    viewport()->update();
+}
+
+void DataGrid::LayoutChanged()
+{
+    if (hasOpenData()) {
+        // The first call gives back what the previous count took, the second
+        // takes it again for the current columns.
+        ApplyFixedCols(indicatorCount());
+        ApplyFixedCols(m_requestedFixed);
+        ensureCurrent();
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    }
+    syncFrozen();
+}
+
+void DataGrid::SetFixedCols(int value)
+{
+    if (value == m_requestedFixed)
+        return;
+    m_requestedFixed = value;
+    LayoutChanged();
+}
+
+void DataGrid::ApplyFixedCols(int n)
+{
+    const int ind = indicatorCount();
+    n = std::max(n, ind);
+    if (n == m_appliedFixed)
+        return;
+    if (hasOpenData()) {
+        n = std::max(std::min(n, gridColumnCount() - 1), ind);
+        m_appliedFixed = n;
+        setBaseFixed(n);
+    } else {
+        m_appliedFixed = n;
+    }
+    viewport()->update();
+    m_frozen->viewport()->update();
+}
+
+void DataGrid::setBaseFixed(int n)
+{
+    m_baseFixed = n;
+    // A current cell that became fixed moves to the first free column, except
+    // while a cell is being selected: the current cell is about to move
+    // anyway, and moving it here would make the move look like none.
+    const QModelIndex current = currentIndex();
+    if (!m_inSelectCell && m_linkActive && current.isValid() && gridColumn(current.column()) < n) {
+        const QModelIndex free = firstFreeIndex(current.row());
+        if (free.isValid())
+            selectionModel()->setCurrentIndex(free, QItemSelectionModel::ClearAndSelect);
+    }
+    syncFrozen();
+}
+
+int DataGrid::fixedDataColumns() const
+{
+    if (!m_linkActive)
+        return 0;
+    return std::clamp(m_baseFixed - indicatorCount(), 0, dataColumnCount());
+}
+
+bool DataGrid::isTitleStyleColumn(int column) const
+{
+    if (!m_linkActive || column < 0)
+        return false;
+    return gridColumn(column) < std::min(m_requestedFixed, gridColumnCount() - 1);
+}
+
+QModelIndex DataGrid::firstFreeIndex(int row) const
+{
+    const int cols = dataColumnCount();
+    const int first = std::max(0, m_baseFixed - indicatorCount());
+    for (int c = first; c < cols; ++c)
+        if (!isColumnHidden(c))
+            return model()->index(row, c, rootIndex());
+    return first < cols ? model()->index(row, first, rootIndex()) : QModelIndex();
+}
+
+// A data grid always has a current record while it has rows.
+void DataGrid::ensureCurrent()
+{
+    if (!m_linkActive || currentIndex().isValid() || model()->rowCount(rootIndex()) == 0)
+        return;
+    QModelIndex index = firstFreeIndex(0);
+    if (m_lastColumn >= 0 && m_lastColumn < dataColumnCount() && !isColumnHidden(m_lastColumn) &&
+        gridColumn(m_lastColumn) >= m_baseFixed)
+        index = model()->index(0, m_lastColumn, rootIndex());
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+// ---- properties ---------------------------------------------------------------
+
+void DataGrid::SetScrollBarNonDisplay(bool value)
+{
+    m_scrollBarNonDisplay = value;
+    setVerticalScrollBarPolicy(value ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+void DataGrid::SetAsRowSelect(bool value)
+{
+    if (value == m_asRowSelect)
+        return;
+    m_asRowSelect = value;
+    if (value) {
+        m_editingOption = false;
+        applyEditTriggers();
+    }
+    LayoutChanged();
+    viewport()->update();
+    m_frozen->viewport()->update();
+}
+
+void DataGrid::setIndicatorVisible(bool visible)
+{
+    if (visible == m_indicator)
+        return;
+    m_indicator = visible;
+    verticalHeader()->setVisible(visible);
+    LayoutChanged();
+}
+
+void DataGrid::setEditingOption(bool on)
+{
+    m_editingOption = on;
+    applyEditTriggers();
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    applyEditTriggers();
+}
+
+void DataGrid::applyEditTriggers()
+{
+    setEditTriggers(m_editingOption && !m_readOnly ? (DoubleClicked | EditKeyPressed | AnyKeyPressed)
+                                                   : NoEditTriggers);
+}
+
+QString DataGrid::columnTitle(int column) const
+{
+    const QAbstractItemModel* m = model();
+    return m ? m->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+}
+
+void DataGrid::setColumnTitle(int column, const QString& caption)
+{
+    if (QAbstractItemModel* m = model())
+        m->setHeaderData(column, Qt::Horizontal, caption, Qt::DisplayRole);
+}
+
+bool DataGrid::columnTabStop(int column) const
+{
+    if (column < 0)
+        return false;
+    if (m_linkActive && gridColumn(column) < m_baseFixed)
+        return false;
+    return column >= m_tabStops.size() || m_tabStops.at(column);
+}
+
+void DataGrid::setColumnTabStop(int column, bool tabStop)
+{
+    if (column < 0)
+        return;
+    if (column >= m_tabStops.size())
+        m_tabStops.resize(column + 1, true);
+    m_tabStops[column] = tabStop;
+}
+
+QFont DataGrid::titleFont() const
+{
+    return m_titleFontSet ? m_titleFont : font();
+}
+
+void DataGrid::setTitleFont(const QFont& font)
+{
+    m_titleFont = font;
+    m_titleFontSet = true;
+    horizontalHeader()->setFont(font);
+    m_frozen->horizontalHeader()->setFont(font);
+    updateGeometries();
+    viewport()->update();
+}
+
+QColor DataGrid::titleColor() const
+{
+    return m_titleColorSet ? m_titleColor : palette().color(QPalette::Button);
+}
+
+void DataGrid::setTitleColor(const QColor& color)
+{
+    m_titleColor = color;
+    m_titleColorSet = true;
+    for (QHeaderView* header : {horizontalHeader(), m_frozen->horizontalHeader()}) {
+        QPalette pal = header->palette();
+        pal.setColor(QPalette::Button, color);
+        pal.setColor(QPalette::Window, color);
+        header->setPalette(pal);
+    }
+    viewport()->update();
+    m_frozen->viewport()->update();
+}
+
+void DataGrid::applyRowHeight()
+{
+    const int h = QFontMetrics(font()).height() + 6;
+    for (QHeaderView* header : {verticalHeader(), m_frozen->verticalHeader()}) {
+        header->setMinimumSectionSize(1);
+        header->setDefaultSectionSize(h);
+    }
+}
+
+void DataGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyRowHeight();
+}
+
+// ---- fixed columns overlay ---------------------------------------------------------
+
+int DataGrid::frozenWidth() const
+{
+    int width = 0;
+    const int fixed = fixedDataColumns();
+    for (int c = 0; c < fixed; ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    return width;
+}
+
+void DataGrid::syncFrozen()
+{
+    const int fixed = fixedDataColumns();
+    if (fixed == 0 || frozenWidth() == 0) {
+        m_frozen->hide();
+        return;
+    }
+    m_syncingWidths = true;
+    const int cols = dataColumnCount();
+    for (int c = 0; c < cols; ++c) {
+        const bool hidden = c >= fixed || isColumnHidden(c);
+        m_frozen->setColumnHidden(c, hidden);
+        if (!hidden)
+            m_frozen->setColumnWidth(c, columnWidth(c));
+    }
+    m_syncingWidths = false;
+    m_frozen->setShowGrid(showGrid());
+    m_frozen->setGridStyle(gridStyle());
+    m_frozen->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
+    m_frozen->show();
+    m_frozen->raise();
+    updateFrozenGeometry();
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void DataGrid::updateFrozenGeometry()
+{
+    // The base calls in here before the overlay exists.
+    if (!m_frozen || m_frozen->isHidden())
+        return;
+    const int headerHeight = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+    if (m_frozen->horizontalHeader()->height() != headerHeight || m_frozen->horizontalHeader()->minimumHeight() != headerHeight)
+        m_frozen->horizontalHeader()->setFixedHeight(headerHeight);
+    const QRect vp = viewport()->geometry();
+    m_frozen->setGeometry(vp.x(), vp.y() - headerHeight, std::min(frozenWidth(), vp.width()),
+                          vp.height() + headerHeight);
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    updateFrozenGeometry();
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    updateFrozenGeometry();
+}
+
+void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    QScrollBar* bar = horizontalScrollBar();
+    if (index.column() < fixedDataColumns()) {
+        // Fixed columns are always in sight: only the row needs scrolling.
+        const int keep = bar->value();
+        QTableView::scrollTo(index, hint);
+        bar->setValue(keep);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+    const int covered = frozenWidth();
+    const int left = columnViewportPosition(index.column());
+    if (covered > 0 && left < covered)
+        bar->setValue(bar->value() - (covered - left));
+}
+
+// ---- current cell ---------------------------------------------------------------
+
+bool DataGrid::SelectCell(int gridCol, int /*row*/)
+{
+    if (!m_fixedColsEdit)
+        return gridCol >= m_appliedFixed;
+    const QScopedValueRollback guard(m_inSelectCell, true);
+    // A fixed column that is selected stays unfixed, with those right of it,
+    // until a column right of the requested count is selected again.
+    if (gridCol <= m_requestedFixed)
+        ApplyFixedCols(gridCol);
+    else if (m_appliedFixed != m_requestedFixed)
+        ApplyFixedCols(m_requestedFixed);
+    return true;
+}
+
+bool DataGrid::refusedByFixing(int dataColumn) const
+{
+    return !m_fixedColsEdit && gridColumn(dataColumn) < m_appliedFixed;
+}
+
+bool DataGrid::HighlightCell(const QModelIndex& index, bool selected) const
+{
+    if (selected)
+        return true;
+    if (!m_linkActive || !m_asRowSelect)
+        return false;
+    const QModelIndex current = currentIndex();
+    return current.isValid() && index.row() == current.row();
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_lastColumn = current.column();
+    if (m_asRowSelect && current.row() != previous.row()) {
+        viewport()->update();
+        m_frozen->viewport()->update();
+    }
+    verticalHeader()->viewport()->update();
+}
+
+void DataGrid::tryMakeCurrent(const QModelIndex& index)
+{
+    if (!index.isValid() || index == currentIndex())
+        return;
+    if (SelectCell(gridColumn(index.column()), index.row()))
+        setCurrentIndex(index);
+}
+
+QModelIndex DataGrid::tabTarget(bool forward) const
+{
+    const int cols = dataColumnCount();
+    const int rows = cols > 0 ? model()->rowCount(rootIndex()) : 0;
+    if (rows == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        for (int c = 0; c < cols; ++c)
+            if (!isColumnHidden(c) && columnTabStop(c))
+                return model()->index(0, c, rootIndex());
+        return {};
+    }
+    int r = current.row();
+    int c = current.column();
+    for (int i = 0; i < cols; ++i) {
+        if (forward) {
+            if (++c >= cols) {
+                if (r + 1 >= rows)
+                    return current;
+                ++r;
+                c = 0;
+            }
+        } else if (--c < 0) {
+            if (r == 0)
+                return current;
+            --r;
+            c = cols - 1;
+        }
+        if (c == current.column())
+            break;
+        if (!isColumnHidden(c) && columnTabStop(c))
+            return model()->index(r, c, rootIndex());
+    }
+    return current;
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (!hasOpenData())
+        return {};
+    const QModelIndex current = currentIndex();
+    const int rows = model()->rowCount(rootIndex());
+    QModelIndex target;
+    switch (action) {
+    case MoveNext:
+    case MovePrevious:
+        target = tabTarget(action == MoveNext);
+        break;
+    case MoveHome:
+    case MoveEnd:
+        if (rows == 0)
+            return {};
+        if (modifiers & Qt::ControlModifier) {
+            // First or last record, same column.
+            const int column = current.isValid() ? current.column() : firstFreeIndex(0).column();
+            target = model()->index(action == MoveHome ? 0 : rows - 1, column, rootIndex());
+        } else {
+            const int row = current.isValid() ? current.row() : 0;
+            const int cols = dataColumnCount();
+            int c = action == MoveHome ? 0 : cols - 1;
+            const int step = action == MoveHome ? 1 : -1;
+            while (c >= 0 && c < cols && isColumnHidden(c))
+                c += step;
+            if (c < 0 || c >= cols)
+                return current;
+            target = model()->index(row, c, rootIndex());
+        }
+        break;
+    default:
+        target = QTableView::moveCursor(action, modifiers);
+        break;
+    }
+    if (!target.isValid() || target == current)
+        return target;
+    if (SelectCell(gridColumn(target.column()), target.row()))
+        return target;
+    return current.isValid() ? current : firstFreeIndex(target.row());
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Home && !(event->modifiers() & Qt::ControlModifier)) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && gridColumn(current.column()) > m_appliedFixed) {
+            const QModelIndex target = model()->index(current.row(), m_appliedFixed - indicatorCount(), rootIndex());
+            if (target.isValid() && SelectCell(m_appliedFixed, current.row()))
+                setCurrentIndex(target);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// ---- mouse ---------------------------------------------------------------------------
+
+void DataGrid::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    if (delta.y() == 0 && delta.x() != 0) {
+        // A sideways tilt scrolls the columns as usual.
+        QTableView::wheelEvent(event);
+        return;
+    }
+    // One row per notch, whatever the system's wheel setting; the current
+    // row stays where it is.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + (delta.y() > 0 ? -1 : 1));
+    event->accept();
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid() && index != currentIndex() &&
+        (pos.x() < frozenWidth() || !SelectCell(gridColumn(index.column()), index.row()))) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        // Dragging moves the current cell: the same rules as a click.
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        if (index.isValid() && index != currentIndex() &&
+            (pos.x() < frozenWidth() || !SelectCell(gridColumn(index.column()), index.row()))) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid() && (pos.x() < frozenWidth() || refusedByFixing(index.column()))) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_frozen->viewport()) {
+        // Clicks on the fixed columns are judged by the grid itself.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            setFocus(Qt::MouseFocusReason);
+            if (me->button() == Qt::LeftButton)
+                tryMakeCurrent(m_frozen->indexAt(me->position().toPoint()));
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            return true;
+        case QEvent::Wheel:
+            wheelEvent(static_cast<QWheelEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}

@@ -1,0 +1,329 @@
+#include "gui/edit/HistoryPurgeDialog.h"
+
+#include "UsageDb.h"
+#include "core/base/Clock.h"
+#include "core/base/Errors.h"
+#include "core/text/Sjis.h"
+#include "platform/Fakes.h"
+#include "support/TestUtil.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = platform::Notifier::Answer;
+using Kind = platform::Notifier::Kind;
+
+const QDateTime kNow(QDate(2024, 3, 15), QTime(14, 32, 40));
+const QString kBackupName = U("202306以前ﾃﾞｰﾀ_240315_1432処理分.CSV");
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---------------------------------------------------------------------------
+// Plain rules
+
+struct WarningCase {
+    QDate today;
+    int year, month;
+    const char* warning;
+};
+
+TEST(DeleteRules, AgeWarningByMonth)
+{
+    const WarningCase cases[] = {
+        {{2024, 3, 15}, 2024, 3, "当月ﾃﾞｰﾀを指定しています。"},
+        {{2024, 3, 15}, 2024, 4, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},   // a later month
+        {{2024, 3, 15}, 2024, 2, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},
+        {{2024, 3, 15}, 2023, 12, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},  // exactly three back
+        {{2024, 3, 15}, 2023, 11, "6ヶ月以内のﾃﾞｰﾀを指定しています。"},  // four back
+        {{2024, 3, 15}, 2023, 9, "6ヶ月以内のﾃﾞｰﾀを指定しています。"},
+        {{2024, 3, 15}, 2023, 8, "1年以内のﾃﾞｰﾀを指定しています。"},
+        {{2024, 3, 15}, 2023, 3, "1年以内のﾃﾞｰﾀを指定しています。"},     // the default month
+        {{2024, 3, 15}, 2023, 2, "1年以上前のﾃﾞｰﾀを指定しています。"},
+        {{2024, 3, 15}, 2005, 1, "1年以上前のﾃﾞｰﾀを指定しています。"},
+        // Month ends: moving back clamps the day but never changes the month.
+        {{2024, 5, 31}, 2024, 2, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},
+        {{2024, 5, 31}, 2024, 1, "6ヶ月以内のﾃﾞｰﾀを指定しています。"},
+        {{2024, 2, 29}, 2023, 2, "1年以内のﾃﾞｰﾀを指定しています。"},
+        {{2024, 2, 29}, 2023, 1, "1年以上前のﾃﾞｰﾀを指定しています。"},
+        {{2024, 1, 10}, 2023, 10, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},  // across the year
+        {{2024, 1, 10}, 2023, 9, "6ヶ月以内のﾃﾞｰﾀを指定しています。"},
+    };
+    for (const auto& c : cases) {
+        Clock::Fixed clock(c.today);
+        EXPECT_EQ(PurgeAgeWarning(c.year, c.month), U(c.warning))
+            << c.today.toString(Qt::ISODate).toStdString() << " " << c.year << "/" << c.month;
+    }
+}
+
+TEST(DeleteRules, BoundaryIsTheMonthEnd)
+{
+    const struct { int year, month, boundary; } cases[] = {
+        {2024, 2, 20240229}, {2023, 2, 20230228}, {2100 - 1, 2, 20990228},
+        {2024, 4, 20240430}, {2023, 12, 20231231}, {2005, 1, 20050131},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PurgeBoundary(c.year, c.month), c.boundary) << c.year << "/" << c.month;
+}
+
+TEST(DeleteRules, BackupFileName)
+{
+    EXPECT_EQ(PurgeBackupFileName(2023, 6, QDateTime(QDate(2024, 3, 15), QTime(14, 32, 59))), kBackupName);
+    EXPECT_EQ(PurgeBackupFileName(2009, 11, QDateTime(QDate(2010, 1, 2), QTime(3, 4))),
+              U("200911以前ﾃﾞｰﾀ_100102_0304処理分.CSV"));
+}
+
+// ---------------------------------------------------------------------------
+// The window on a real database
+
+class DeleteTest : public ::testing::Test {
+protected:
+    UsageDb d;
+    platform::ScopedFakes fakes;
+    Clock::Fixed clock{kNow};
+    QTemporaryDir saveDir, exeDir;
+    QString saveFolder = saveDir.path();
+    std::unique_ptr<HistoryPurgeDialog> form;
+
+    void SetUp() override
+    {
+        form = std::make_unique<HistoryPurgeDialog>(d.db, [this] { return saveFolder; }, exeDir.path());
+    }
+
+    void row(int udate, const char* card = "1111")
+    {
+        d.exec("insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,GDATTIM) "
+               "values (12,:E,:U,'10:00','A','B',500,'2024-01-01 08:00:00')",
+               {{"E", U(card)}, {"U", udate}});
+    }
+    QStringList remaining() { return d.rows("select UDATE from USEHIST order by UDATE"); }
+    void choose(int year, int month)
+    {
+        form->Ed_Year->setValue(year);
+        form->Ed_Month->setValue(month);
+    }
+    void answerYes() { fakes.notifier->answers = {Answer::Yes, Answer::Yes}; }
+    QString lastText() const { return fakes.notifier->shown.isEmpty() ? QString() : fakes.notifier->shown.last().text; }
+    QStringList filesIn(const QString& dir) const { return QDir(dir).entryList(QDir::Files); }
+};
+
+TEST_F(DeleteTest, StartsOneYearBackWithBackupTicked)
+{
+    EXPECT_EQ(form->Ed_Year->value(), 2023);
+    EXPECT_EQ(form->Ed_Month->value(), 3);
+    EXPECT_TRUE(form->Ck_BakupCSV->isChecked());
+    EXPECT_EQ(form->Ed_Year->minimum(), 2005);
+    EXPECT_EQ(form->Ed_Year->maximum(), 2099);
+    EXPECT_EQ(form->Ed_Month->minimum(), 1);
+    EXPECT_EQ(form->Ed_Month->maximum(), 12);
+
+    // The default month draws the one-year warning.
+    form->RunAction("DEL");
+    ASSERT_FALSE(fakes.notifier->shown.isEmpty());
+    EXPECT_TRUE(fakes.notifier->shown[0].text.startsWith(U("1年以内のﾃﾞｰﾀを指定しています。\r")));
+}
+
+TEST_F(DeleteTest, QuestionsAndResultTexts)
+{
+    row(20230615);
+    choose(2023, 11); // four months back
+    form->Ck_BakupCSV->setChecked(false);
+    answerYes();
+    form->RunAction("DEL");
+
+    const auto& shown = fakes.notifier->shown;
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].kind, Kind::Warning);
+    EXPECT_EQ(shown[0].buttons, platform::Notifier::Buttons::YesNo);
+    EXPECT_EQ(shown[0].text, U("6ヶ月以内のﾃﾞｰﾀを指定しています。\r削除してもよろしいですか？\r\r　対象 2023年 11月以前"));
+    EXPECT_EQ(shown[1].kind, Kind::Warning);
+    EXPECT_EQ(shown[1].buttons, platform::Notifier::Buttons::YesNo);
+    EXPECT_EQ(shown[1].text, U("【最終確認】ﾃﾞｰﾀ削除を開始します。\r\r　対象 2023年 11月以前\r\r削除してもよろしいですか？"));
+    EXPECT_EQ(shown[2].kind, Kind::Information);
+    EXPECT_EQ(shown[2].text, U("対象 2023年 11月以前のﾃﾞｰﾀ削除が完了しました。"));
+    EXPECT_TRUE(remaining().isEmpty());
+    EXPECT_TRUE(filesIn(saveFolder).isEmpty());
+    EXPECT_TRUE(filesIn(exeDir.path()).isEmpty());
+}
+
+TEST_F(DeleteTest, AnythingButYesCancels)
+{
+    const struct { std::deque<Answer> answers; int questions; } cases[] = {
+        {{Answer::No}, 1},
+        {{Answer::Cancel}, 1}, // the box closed without an answer
+        {{Answer::Yes, Answer::No}, 2},
+        {{Answer::Yes, Answer::Cancel}, 2},
+    };
+    row(20230101);
+    for (const auto& c : cases) {
+        fakes.notifier->shown.clear();
+        fakes.notifier->answers = c.answers;
+        form->RunAction("DEL");
+        ASSERT_EQ(fakes.notifier->shown.size(), c.questions + 1);
+        EXPECT_EQ(fakes.notifier->shown.last().kind, Kind::Information);
+        EXPECT_EQ(lastText(), U("削除処理は取消されました。"));
+        EXPECT_EQ(remaining(), QStringList{"20230101"});
+        EXPECT_TRUE(filesIn(saveFolder).isEmpty());
+    }
+}
+
+TEST_F(DeleteTest, DeletesUpToTheMonthEnd)
+{
+    const struct { int year, month; QStringList left; } cases[] = {
+        {2023, 2, {"20230301", "20240228", "20240229", "20240301"}},
+        {2024, 2, {"20240301"}}, // leap February ends on the 29th
+        {2024, 3, {}},
+    };
+    for (const auto& c : cases) {
+        d.exec("delete from USEHIST");
+        for (int u : {20230228, 20230301, 20240228, 20240229, 20240301})
+            row(u);
+        choose(c.year, c.month);
+        form->Ck_BakupCSV->setChecked(false);
+        answerYes();
+        form->RunAction("DEL");
+        EXPECT_EQ(remaining(), c.left) << c.year << "/" << c.month;
+    }
+}
+
+TEST_F(DeleteTest, CountFollowsTheMonthShown)
+{
+    for (int u : {20230131, 20230228, 20230301, 20230415})
+        row(u);
+    const struct { int year, month; const char* text; } cases[] = {
+        {2022, 12, "対象 2022年 12月以前 対象件数 0件あります。"},
+        {2023, 2, "対象 2023年 2月以前 対象件数 2件あります。"},
+        {2023, 3, "対象 2023年 3月以前 対象件数 3件あります。"},
+    };
+    for (const auto& c : cases) {
+        choose(c.year, c.month);
+        form->RunAction("REF");
+        EXPECT_EQ(fakes.notifier->shown.last().kind, Kind::Information);
+        EXPECT_EQ(lastText(), U(c.text));
+    }
+    // A later delete takes the month shown then, not the one counted.
+    choose(2023, 1);
+    form->Ck_BakupCSV->setChecked(false);
+    answerYes();
+    form->RunAction("DEL");
+    EXPECT_EQ(remaining(), (QStringList{"20230228", "20230301", "20230415"}));
+}
+
+TEST_F(DeleteTest, BackupHoldsEveryColumnButTheFetchTime)
+{
+    EXPECT_EQ(DbColumnNames(d.db, "USEHIST"),
+              (QStringList{"CARNO", "ETCCARD", "UDATE", "UTIME", "ICIN", "ICOUT", "PRICE", "CARTYPE",
+                           "TYPENAME", "NOTE", "GDATTIM", "UMONTH", "NOTEJ", "NDATE", "NTIME", "NMONTH",
+                           "PRICEB", "PRICEW", "DRIVER", "FLAG1", "FLAG2", "FLAG3", "FLAG4", "FLAG5",
+                           "ROADCD", "CORPCD"}));
+    d.exec("insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,CARTYPE,TYPENAME,NOTE,GDATTIM,"
+           "UMONTH,NDATE,NTIME,NMONTH,PRICEB,PRICEW,NOTEJ,DRIVER,FLAG1,FLAG2,FLAG3,FLAG4,FLAG5,ROADCD,CORPCD) "
+           "values (7,'1234-5678',20230610,'09:05',:IN,'横浜\"町',1350,'1',:TN,null,'2023-06-11 08:00:00',"
+           "202306,20230610,' 8:40',202306,1500,150,'深夜割引',3.5,'1','','','','','R01','C02')",
+           {{"IN", U("東京")}, {"TN", U("普通車")}});
+    row(20230701); // after the boundary: stays, not backed up
+    choose(2023, 6);
+    answerYes();
+    form->RunAction("DEL");
+
+    const QString path = saveFolder + "/" + kBackupName;
+    EXPECT_EQ(filesIn(saveFolder), QStringList{kBackupName});
+    const QString line = U("\"7\",\"1234-5678\",\"20230610\",\"09:05\",\"東京\",\"横浜~町\",\"1350\",\"1\","
+                           "\"普通車\",\"\",\"202306\",\"深夜割引\",\"20230610\",\" 8:40\",\"202306\","
+                           "\"1500\",\"150\",\"3.5\",\"1\",\"\",\"\",\"\",\"\",\"R01\",\"C02\",");
+    EXPECT_EQ(ReadAll(path), SjisEncode(line) + "\r\n");
+    EXPECT_EQ(lastText(), U("対象 2023年 6月以前のﾃﾞｰﾀ削除が完了しました。\r\r1件が ") + path + U(" に保存されました。"));
+    EXPECT_EQ(remaining(), QStringList{"20230701"});
+    EXPECT_EQ(form->LastBackupPath(), path);
+}
+
+TEST_F(DeleteTest, NoRowsMeansNoFileAndNoSavedLine)
+{
+    row(20230701);
+    choose(2023, 6);
+    answerYes();
+    form->RunAction("DEL");
+    EXPECT_TRUE(filesIn(saveFolder).isEmpty());
+    EXPECT_TRUE(filesIn(exeDir.path()).isEmpty());
+    EXPECT_EQ(lastText(), U("対象 2023年 6月以前のﾃﾞｰﾀ削除が完了しました。"));
+    EXPECT_EQ(remaining(), QStringList{"20230701"});
+}
+
+TEST_F(DeleteTest, SameMinutePurgesAppendToOneFile)
+{
+    row(20230501, "A");
+    choose(2023, 6);
+    answerYes();
+    form->RunAction("DEL");
+    row(20230502, "B");
+    row(20230503, "C");
+    Clock::Fixed later(kNow.addSecs(15)); // still 14:32
+    answerYes();
+    form->RunAction("DEL");
+
+    const QString path = saveFolder + "/" + kBackupName;
+    EXPECT_EQ(filesIn(saveFolder), QStringList{kBackupName});
+    const QStringList lines = SjisFileToLines(ReadAll(path));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(U("\"12\",\"A\",\"20230501\",")));
+    EXPECT_TRUE(lines[1].startsWith(U("\"12\",\"B\",")) || lines[1].startsWith(U("\"12\",\"C\",")));
+    EXPECT_TRUE(ReadAll(path).endsWith("\r\n"));
+    EXPECT_EQ(lastText(), U("対象 2023年 6月以前のﾃﾞｰﾀ削除が完了しました。\r\r2件が ") + path + U(" に保存されました。"));
+}
+
+TEST_F(DeleteTest, BackupFallsBackToTheExeFolder)
+{
+    for (const QString& candidate : {QString(), saveDir.path() + "/missing"}) {
+        saveFolder = candidate;
+        d.exec("delete from USEHIST");
+        row(20230501);
+        choose(2023, 6);
+        answerYes();
+        form->RunAction("DEL");
+        EXPECT_EQ(filesIn(exeDir.path()), QStringList{kBackupName}) << candidate.toStdString();
+        QFile::remove(exeDir.path() + "/" + kBackupName);
+    }
+    EXPECT_FALSE(QFileInfo::exists(saveDir.path() + "/missing"));
+}
+
+TEST_F(DeleteTest, UnwritableBackupStopsBeforeDeleting)
+{
+    // A folder in the way of the file: it cannot be opened, whoever runs.
+    ASSERT_TRUE(QDir(saveFolder).mkdir(kBackupName));
+    row(20230501);
+    choose(2023, 6);
+
+    answerYes();
+    EXPECT_THROW(form->RunAction("DEL"), TvError);
+    EXPECT_EQ(remaining(), QStringList{"20230501"});
+
+    // Through the button the error is shown and no completion follows.
+    fakes.notifier->shown.clear();
+    answerYes();
+    form->Bt_DEL->click();
+    ASSERT_EQ(fakes.notifier->shown.size(), 3);
+    EXPECT_EQ(fakes.notifier->shown[2].kind, Kind::Error);
+    EXPECT_TRUE(lastText().contains(saveFolder + "/" + kBackupName));
+    EXPECT_EQ(remaining(), QStringList{"20230501"});
+}
+
+TEST_F(DeleteTest, AppendKeepsAnExistingFile)
+{
+    const QString path = saveFolder + "/x.CSV";
+    AppendBackupLines(path, {U("\"一\",")});
+    AppendBackupLines(path, {U("\"二\","), U("\"三\",")});
+    EXPECT_EQ(ReadAll(path), SjisEncode(U("\"一\",\r\n\"二\",\r\n\"三\",\r\n")));
+    EXPECT_THROW(AppendBackupLines(saveFolder + "/none/x.CSV", {"a"}), TvError);
+}
+
+} // namespace
