@@ -1,6 +1,7 @@
 #include "core/database/EngineCheck.h"
 
 #include "core/database/Database.h"
+#include "core/files/AtomicFile.h"
 #include "core/base/Clock.h"
 #include "core/settings/Ini.h"
 #include "core/files/Shell.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <zip.h>
@@ -284,11 +284,9 @@ DbCheckResult DatabaseCheck::Run()
                                                    platform::Notifier::Answer::No)
             == platform::Notifier::Answer::Yes;
         if (yes) {
-            QSaveFile f(instructions);
-            if (f.open(QIODevice::WriteOnly)) {
-                f.write(SjisLinesToFile(UpgradeInstructionLines(s_.ExeFolder, !service.isEmpty())));
-                f.commit();
-            }
+            // Best effort: the instructions are a help, not the work.
+            TryWriteFileAtomically(instructions,
+                                   SjisLinesToFile(UpgradeInstructionLines(s_.ExeFolder, !service.isEmpty())));
             ShellOpen(instructions);
             ShellOpen(QStringLiteral("/select,") + uninstall, QStringLiteral("explorer.exe"));
             return {DbCheckKind::ProgramEnd, QStringLiteral("PGM-END")};
@@ -414,11 +412,7 @@ bool InstallEmbeddedFirebird(const RunState& s, QString* message, bool* programE
     for (const QString& f : files)
         if (!f.endsWith(QLatin1Char('/')))
             lines << QStringLiteral("del ") + QFileInfo(target).fileName() + QLatin1Char('/') + f;
-    QSaveFile u(uninstall);
-    if (u.open(QIODevice::WriteOnly)) {
-        u.write(SjisLinesToFile(lines));
-        u.commit();
-    }
+    TryWriteFileAtomically(uninstall, SjisLinesToFile(lines));
     platform::notifier().info(QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽ機能 Firebird(embed版) を導入しました。\r\rｱﾌﾟﾘｹｰｼｮﾝの再起動を行います。"));
     return true;
 }

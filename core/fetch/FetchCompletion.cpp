@@ -3,6 +3,7 @@
 
 #include "core/fetch/PageParser.h"
 #include "core/fetch/RoadInference.h"
+#include "core/files/AtomicFile.h"
 #include "core/database/Database.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
@@ -12,7 +13,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -416,8 +416,6 @@ bool WriteFetchCsv(const QString& path, const QStringList& rows, bool extendedLa
         return false;
     const QByteArray bytes =
         SjisLinesToFile(FetchCsvLines(rows, extendedLayout, hyphenCar, hyphenCard), true);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TvError(FetchCsvFailedText(path));
+    WriteFileAtomically(path, bytes, FetchCsvFailedText(path));
     return true;
 }

@@ -1,13 +1,13 @@
 #include "core/settings/Ini.h"
 
 #include "core/base/Errors.h"
+#include "core/files/AtomicFile.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
@@ -129,17 +129,7 @@ QByteArray serialise(const IniFile& f)
 
 void save(const QString& path, const IniFile& f)
 {
-    const QString message = QStringLiteral("%1 に書き込めません").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw TvError(message);
-    const QByteArray bytes = serialise(f);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw TvError(message);
-    }
-    if (!file.commit())
-        throw TvError(message);
+    WriteFileAtomically(path, serialise(f), QStringLiteral("%1 に書き込めません").arg(path));
 }
 
 // The first section named `upperName` at or after line `from`: its header
