@@ -11,6 +11,9 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,21 +30,47 @@ Notifier::Answer Notifier::show(Kind kind, const QString& text, Buttons buttons,
 
 namespace {
 
-// Marker files live in the user's runtime folder, which the session clears
-// at log-off, so a marker left by a crash lasts until "/AC" or log-off.
+// Marker files live in a folder of the user's own (the session's runtime
+// folder, or a private folder in the temporary folder when a scheduler runs
+// the program without a session). A marker names its process and that
+// process's start time: when the process is gone (a crash, a kill) the
+// marker counts as free, so a scheduled run never waits for a person.
 class LinuxInstanceMarker : public InstanceMarker {
 public:
-    bool exists(const QString& name) override { return QFileInfo::exists(path(name)); }
+    bool exists(const QString& name) override
+    {
+        const QString p = path(name);
+        if (!QFileInfo::exists(p))
+            return false;
+        if (isStale(p)) {
+            QFile::remove(p);
+            return QFileInfo::exists(p);
+        }
+        return true;
+    }
     bool add(const QString& name) override
     {
-        QDir().mkpath(folder());
-        QFile f(path(name));
+        error_.clear();
+        const QString dir = folder();
+        if (!ensurePrivateFolder(dir))
+            return false;
+        const QString p = path(name);
+        if (QFileInfo::exists(p) && isStale(p))
+            QFile::remove(p);
+        QFile f(p);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return false;
-        f.write(QByteArray::number(qint64(QCoreApplication::applicationPid())));
+        const qint64 pid = QCoreApplication::applicationPid();
+        const QByteArray body = QByteArray::number(pid) + ' ' + startTime(pid) + '\n';
+        if (f.write(body) != body.size() || !f.flush()) {
+            f.close();
+            QFile::remove(p);
+            return false;
+        }
         return true;
     }
     bool remove(const QString& name) override { return QFile::remove(path(name)); }
+    QString lastError() const override { return error_; }
 
 private:
     static QString folder()
@@ -56,6 +85,72 @@ private:
         return folder() + QLatin1Char('/')
             + QString::fromLatin1(QUrl::toPercentEncoding(name)) + QStringLiteral(".instance");
     }
+
+    // The folder exists, is a real folder (not a link), belongs to this user
+    // and only this user may write in it; anything else could let another
+    // local user hold the marker and lock this user out.
+    bool ensurePrivateFolder(const QString& dir)
+    {
+        const QByteArray d = QFile::encodeName(dir);
+        if (::mkdir(d.constData(), 0700) != 0 && errno != EEXIST) {
+            error_ = QStringLiteral("%1 を作成できません。").arg(dir);
+            return false;
+        }
+        struct stat st;
+        if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error_ = QStringLiteral("%1 はフォルダではありません。").arg(dir);
+            return false;
+        }
+        if (st.st_uid != ::getuid()) {
+            error_ = QStringLiteral("%1 は他のユーザーのフォルダです。").arg(dir);
+            return false;
+        }
+        if ((st.st_mode & 0077) != 0 && ::chmod(d.constData(), 0700) != 0) {
+            error_ = QStringLiteral("%1 の権限を変更できません。").arg(dir);
+            return false;
+        }
+        return true;
+    }
+
+    // The start time of a process in clock ticks since boot, from the 22nd
+    // field of /proc/<pid>/stat; empty when the process does not exist.
+    static QByteArray startTime(qint64 pid)
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray stat = f.readAll();
+        // The command name may hold blanks and parentheses: fields follow the
+        // last ')'.
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0)
+            return QByteArray();
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        return fields.size() > 19 ? fields[19] : QByteArray();
+    }
+
+    // A marker whose process has ended, or whose number now belongs to a
+    // process started at another time.
+    static bool isStale(const QString& markerPath)
+    {
+        QFile f(markerPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> parts = f.readAll().trimmed().split(' ');
+        bool ok = false;
+        const qint64 pid = parts.value(0).toLongLong(&ok);
+        if (!ok || pid <= 0)
+            return false; // not ours to judge: leave it to "/AC"
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            return true;
+        const QByteArray started = parts.value(1);
+        if (started.isEmpty())
+            return false;
+        const QByteArray now = startTime(pid);
+        return !now.isEmpty() && now != started;
+    }
+
+    QString error_;
 };
 
 class LinuxOsInfo : public OsInfo {

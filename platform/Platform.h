@@ -11,9 +11,8 @@
 
 namespace platform {
 
-// A named per-user marker of a running instance. It outlives a crash of the
-// process that added it and goes when it is removed or the user's session
-// ends.
+// A named per-user marker of a running instance. It goes when it is removed,
+// when the user's session ends, or when the process that added it is gone.
 class InstanceMarker {
 public:
     virtual ~InstanceMarker() = default;
@@ -22,6 +21,8 @@ public:
     // test and the addition are one step, so two starts cannot both win.
     virtual bool add(const QString& name) = 0;
     virtual bool remove(const QString& name) = 0;
+    // Why the last add failed, when it was not a marker already there.
+    virtual QString lastError() const { return QString(); }
 };
 
 class OsInfo {

@@ -352,7 +352,10 @@ QString InstanceMessage(InstanceClaim c)
 {
     switch (c) {
     case InstanceClaim::Duplicate: return kDuplicateText;
-    case InstanceClaim::AddFailed: return kAddFailedText;
+    case InstanceClaim::AddFailed: {
+        const QString why = platform::instanceMarker().lastError();
+        return why.isEmpty() ? kAddFailedText : kAddFailedText + QStringLiteral("\r\r") + why;
+    }
     case InstanceClaim::Claimed: break;
     }
     return QString();

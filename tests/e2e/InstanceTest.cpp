@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -120,4 +121,45 @@ TEST_F(TwoProcesses, ClearSwitchRecoversAfterACrash)
     ASSERT_TRUE(cleared.waitForFinished(20000));
     EXPECT_EQ(cleared.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
+}
+
+// A killed instance leaves its marker behind; the marker names a process
+// that is gone, so the next scheduled run starts without "/AC".
+TEST_F(TwoProcesses, KilledInstanceDoesNotLockOutTheNextRun)
+{
+    QProcess first;
+    start(first, {});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(marker()); })) << "first instance never claimed";
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(QFile::exists(marker())) << "a killed process cannot clean up";
+
+    QProcess next;
+    start(next, {QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(runLog().contains(U("①重複起動"))) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+// Without a session's runtime folder the marker lives in a private folder
+// of the temporary folder; one that another user made first is refused with
+// a message instead of locking this user out in silence.
+TEST_F(TwoProcesses, ForeignMarkerFolderIsRefusedWithAMessage)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder owned by another user needs root";
+    const QString tmpDir = tmp.path() + QStringLiteral("/tmp");
+    const QString foreign = tmpDir + QStringLiteral("/tolvex-%1").arg(::getuid());
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), tmpDir);
+
+    QProcess refused;
+    start(refused, {QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")});
+    ASSERT_TRUE(refused.waitForFinished(30000));
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_TRUE(runLog().contains(U("他のユーザーのフォルダです"))) << runLog().toStdString();
 }

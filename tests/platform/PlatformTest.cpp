@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 TEST(Platform, InstanceMarkerIsAtomicAndPersistent)
 {
     QTemporaryDir tmp;
@@ -76,4 +78,37 @@ TEST(Platform, EngineVersionComesFromTheClientLibrary)
     const QString v = engine.libraryVersion(engine.systemEngineLibrary());
     EXPECT_TRUE(v.startsWith(U("3.0."))) << v.toStdString();
     EXPECT_FALSE(engine.systemEngineLibrary().isEmpty());
+}
+
+// A marker whose process has ended counts as free; one of a live process
+// holds. An empty or foreign marker is left to "/AC".
+TEST(Platform, InstanceMarkerOfAnEndedProcessIsFree)
+{
+    QTemporaryDir tmp;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", tmp.path().toLocal8Bit());
+    const auto services = platform::linuxServices();
+    auto& m = *services.instanceMarker;
+    const QString file = tmp.path() + U("/tolvex/TOL-VEX%21.instance");
+    QDir().mkpath(tmp.path() + U("/tolvex"));
+
+    struct Case { const char* name; QByteArray body; bool held; };
+    const Case cases[] = {
+        {"live process", QByteArray::number(qint64(::getpid())), true},
+        {"empty marker", QByteArray(), true},
+        {"its number reused by a later process", QByteArray::number(qint64(::getpid())) + " 1", false},
+        {"pid 0", "0", true},
+        {"no such process", "2147483646 5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.body);
+        f.close();
+        EXPECT_EQ(m.exists(U("TOL-VEX!")), c.held);
+        EXPECT_EQ(m.add(U("TOL-VEX!")), !c.held);
+        QFile::remove(file);
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
 }
