@@ -1,4 +1,5 @@
 #include "core/database/EngineCheck.h"
+#include "core/program/ProgramStart.h"
 #include "gui/fetch/FetchRun.h"
 #include "gui/main/MainWindow.h"
 #include "platform/BrowserEngine.h"
@@ -8,18 +9,39 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     // A scheduled run (cron, a timer unit) has no display: an unattended
-    // run then draws its windows off screen.
+    // run then draws its windows off screen, the switch help goes to
+    // standard output, and a run that would wait for a person is refused.
     bool unattended = false;
+    QStringList rawArgs;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = QByteArray(argv[i]).toUpper();
         unattended = unattended || a == "/R" || a == "-R";
+        rawArgs << QString::fromLocal8Bit(argv[i]);
     }
-    if (unattended && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (noDisplay) {
+        if (ScanEarlySwitches(rawArgs).help) {
+            RunState identity;
+            ResolveIdentity(identity, QString::fromLocal8Bit(argv[0]));
+            QString text = SwitchHelpText(identity.SiteAddress);
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            std::fputs(text.toLocal8Bit().constData(), stdout);
+            std::fputs("\n", stdout);
+            return 0;
+        }
+        if (!unattended) {
+            std::fputs(QStringLiteral("画面がないため起動できません。自動実行には /R と期間 (/DR または /DS) を指定してください。\n")
+                           .toLocal8Bit().constData(), stderr);
+            return 1;
+        }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     platform::PrepareBrowserEngine();
     QApplication app(argc, argv);
     platform::UseDesktopServices();

@@ -87,3 +87,29 @@ TEST_F(Startup, UnattendedRunWithoutAcceptedTermsEndsWithALogLine)
     EXPECT_TRUE(runLog().contains(U("\"利用規定に同意していません。\""))) << runLog().toStdString();
     EXPECT_FALSE(QFileInfo::exists(data() + U("/TOLVEXDT.FDB")));
 }
+
+// Without any display (a cron job): the switch help is printed and the run
+// ends; a start that would wait for a person is refused at once.
+TEST_F(Startup, WithoutADisplayNothingWaitsForAPerson)
+{
+    env.remove(U("DISPLAY"));
+    env.remove(U("WAYLAND_DISPLAY"));
+    env.remove(U("QT_QPA_PLATFORM"));
+    struct Case { const char* name; QStringList args; int status; const char* out; const char* err; };
+    const Case cases[] = {
+        {"switch help", {U("/?")}, 0, "◆ﾊﾟﾗﾒｰﾀｰ情報◆", ""},
+        {"switch help, other spelling", {U("-HELP")}, 0, "https://www.tolvex.jp/ をご覧下さい。", ""},
+        {"interactive start", {}, 1, "", "画面がないため起動できません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TOLVEX_EXE), c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.status);
+        EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(U(c.out)));
+        EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(U(c.err)));
+    }
+}
