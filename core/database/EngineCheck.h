@@ -1,7 +1,7 @@
 // The database engine check at start-up: finds an engine, makes the database
 // from the blank one on first use, connects, starts a stopped server, refuses
-// old engines with written instructions, and installs the embedded engine
-// beside the program when there is none.
+// outdated engine versions with written instructions, and installs the
+// embedded engine beside the program when there is none.
 #pragma once
 
 #include "core/program/RunState.h"

@@ -355,8 +355,7 @@ void SchemaUpgrader::addFlags()
     // step, so a FLAG1 that exists but still holds NULLs was added by an
     // earlier run of this step that stopped short; flags come in order, so
     // that run found none of the five, and the rule applies as if it had
-    // finished. A FLAG1 made by an older program is filled and keeps its
-    // values.
+    // finished. A FLAG1 that is already filled keeps its values.
     const QString flag1 = QStringLiteral("FLAG1");
     const bool flag1Existed = columnExists(kUsehist, flag1);
     const bool flag1Unfilled = flag1Existed

@@ -1,8 +1,8 @@
 // The hidden browser as the statement-service conversation sees it: a small
 // synchronous surface over a real browser engine (or a scripted fake in unit
-// tests). Element access mirrors the old document model the conversation was
-// written for: setting "checked", "value" or "selected" also sets the live
-// property, and the body HTML comes in that engine's serialisation.
+// tests). Setting "checked", "value" or "selected" also sets the live
+// property, so that the page's own scripts see the choice, and the body HTML
+// comes in the one serialisation the page parser reads.
 #pragma once
 
 #include "core/base/Errors.h"
@@ -21,7 +21,7 @@ public:
 
 class BrowserPort {
 public:
-    // The document states of the old engine.
+    // How far the current document has loaded.
     enum ReadyState { Uninitialized = 0, Loading = 1, Loaded = 2, Interactive = 3, Complete = 4 };
 
     // One element as the conversation reads it.
@@ -49,7 +49,7 @@ public:
     // Runs a page script in the page's own window. Throws BrowserError.
     virtual void runScript(const QString& code) = 0;
 
-    // The body's HTML, outer and inner, in the old engine's serialisation.
+    // The body's HTML, outer and inner, in the page parser's serialisation.
     virtual QString bodyOuterHtml() = 0;
     virtual QString bodyInnerHtml() = 0;
 

@@ -311,8 +311,8 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
         return c;
     };
 
-    // 1-3: candidates and the road of each gate, by its name or without a
-    // trailing suffix.
+    // The candidate names and the road of each gate, by its name or without
+    // a trailing suffix.
     QStringList candidates = {exitIC, entryIC};
     auto gateRoad = [&](const QString& name, QString* shortName) {
         RoadCodes r = lookup(Table::OrIc, name);
@@ -333,11 +333,11 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
     const RoadCodes exitRoad = gateRoad(exitIC, &exitShort);
     const RoadCodes entryRoad = gateRoad(entryIC, &entryShort);
 
-    // 4: both gates on one road.
+    // Both gates on one road.
     if (exitRoad.found && entryRoad.found && exitRoad.text() == entryRoad.text())
         return done(exitRoad);
 
-    // 5: a nonFinite name among the candidates.
+    // An unregistered gate name among the candidates.
     for (const QString& c : std::as_const(candidates)) {
         if (TrimBoth(c).isEmpty())
             continue;
@@ -346,7 +346,7 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
             return done(r);
     }
 
-    // 6-8: the latest earlier record with these gates, then with the exit,
+    // The latest earlier record with these gates, then with the exit,
     // then with the entry.
     const History& h = history(date);
     const QString pairs[4][2] = {
@@ -373,7 +373,7 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
             return done(r);
     }
 
-    // 9: the toll-gate master, exit first.
+    // The toll-gate master, exit first.
     for (const QString& c : std::as_const(candidates)) {
         if (RemoveAllSpaces(c).isEmpty())
             continue;
@@ -382,7 +382,7 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
             return done(r);
     }
 
-    // 10: road names. "道" becomes "自動車道" in one pass: the new text holds
+    // Road names. "道" becomes "自動車道" in one pass: the new text holds
     // the old, so repeating would never end.
     const QString kHonsen = QStringLiteral("本線");
     const QString kSetsuzoku = QStringLiteral("接続");
@@ -398,7 +398,7 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
             return done(r);
     }
 
-    // 11: shortened gate names as prefixes of ICMAS names.
+    // Shortened gate names as prefixes of ICMAS names.
     QStringList reduced;
     for (const QString& gate : {exitIC, entryIC}) {
         QString r = gate;

@@ -1,7 +1,7 @@
 // Road and road-company inference from the toll-gate names that the
-// statement service prints: nonFinite names (ORICMAS), the toll-gate master
-// (ICMAS), names without a trailing suffix, earlier usage records, road
-// names and finally shortened gate names, in that order.
+// statement service prints: unregistered gate names (ORICMAS), the
+// toll-gate master (ICMAS), names without a trailing suffix, earlier usage
+// records, road names and finally shortened gate names, in that order.
 //
 // One RoadInference serves one run (a storing, a re-match): it prepares its
 // statements on first use and remembers every master lookup, so the masters

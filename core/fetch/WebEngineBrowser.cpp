@@ -49,7 +49,7 @@ const char* kDomHelpers = R"JS(
    if (/^[A-Za-z0-9_.\-]+$/.test(v)) return v;
    return '"' + v.replace(/&/g,'&amp;').replace(/"/g,'&quot;') + '"';
  }
- // The old engine's form: upper-case tags, lower-case attribute names,
+ // The page parser's form: upper-case tags, lower-case attribute names,
  // plain values unquoted, the page's own line breaks kept.
  function ser(n){
    if (n.nodeType === 3) return text(n.data);

@@ -1,5 +1,5 @@
-// Files named by the program are looked up as Windows would find them:
-// without regard to letter case.
+// Files named by the program are looked up without regard to letter case,
+// so a name written in another case still finds its file.
 #pragma once
 
 #include <QString>

@@ -14,7 +14,7 @@ bool isFolder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-// Step 1 / 2 of the chain: the folder exists or can be made.
+// A candidate of the chain: the folder exists or can be made.
 bool usableOrCreated(const QString& folder)
 {
     if (isFolder(folder))
@@ -142,7 +142,7 @@ bool FileMaskMatches(const QString& mask, const QString& name)
 {
     if (globMatch(mask, name))
         return true;
-    // Windows: a trailing ".*" also matches a name without extension.
+    // A trailing ".*" also matches a name without extension.
     if (mask.endsWith(QLatin1String(".*")))
         return globMatch(QStringView(mask).chopped(2), name);
     return false;
@@ -156,7 +156,7 @@ int ListFilesRecursive(const QString& folder, const QString& mask, QStringList& 
     if (!isFolder(folder))
         return -1;
 
-    // Step 2: the folders, breadth-first; never through a symbolic link.
+    // The folders, breadth-first; never through a symbolic link.
     QStringList folders{folder};
     std::deque<QString> queue{folder};
     while (!queue.empty()) {
@@ -177,7 +177,7 @@ int ListFilesRecursive(const QString& folder, const QString& mask, QStringList& 
         }
     }
 
-    // Steps 3 and 4: the files of each folder that match the mask.
+    // Then the files of each folder that match the mask.
     const QString m = NormaliseFileMask(mask);
     for (const QString& f : folders) {
         QFileInfoList entries;
@@ -196,7 +196,7 @@ int ListFilesRecursive(const QString& folder, const QString& mask, QStringList& 
     return int(list.size());
 }
 
-quint32 IEColorToColor(const QString& text)
+quint32 BrowserColorToColor(const QString& text)
 {
     if (text.isEmpty())
         return kBareColorFlag;

@@ -14,8 +14,8 @@ constexpr quint32 kBareColorFlag = 0x02000000u;
 // (each created with its missing parents when it does not exist), else an
 // existing Folder3 (never created). An empty candidate ends the chain (an
 // empty Folder1 skips Folder2 and Folder3; an empty Folder2 skips Folder3).
-// In place of the executable's drive the last resort is the user's home
-// folder (QDir::homePath()). A candidate is returned as it was given.
+// The last resort is the user's home folder (QDir::homePath()). A
+// candidate is returned as it was given.
 QString SelectDataFolder(const QString& folder1, const QString& folder2,
                          const QString& folder3);
 
@@ -25,9 +25,9 @@ QString SelectDataFolder(const QString& folder1, const QString& folder2,
 // Folder is not an existing folder.
 //
 // Mask: empty gives "*.*"; "*.x" stays; ".x" becomes "*.x"; a mask without
-// "." becomes "*." + mask; anything else stays. Masks match as on Windows:
-// "*" and "?" wildcards, ASCII case ignored, a trailing ".*" also matching
-// names without extension (so "*.*" matches every name).
+// "." becomes "*." + mask; anything else stays. Masks match with "*" and
+// "?" wildcards, ASCII case ignored, a trailing ".*" also matching names
+// without extension (so "*.*" matches every name).
 //
 // Hidden entries are included. A symbolic link is listed as a file (also
 // when it points to a folder) and never descended into. Paths are the
@@ -50,4 +50,4 @@ bool FileMaskMatches(const QString& mask, const QString& name);
 // commas. A part that is not a decimal integer (leading blanks and a sign
 // allowed, nothing after the digits; blue is everything after the second
 // comma) raises EConvertError with IntErrorText(part).
-quint32 IEColorToColor(const QString& text);
+quint32 BrowserColorToColor(const QString& text);

@@ -48,9 +48,9 @@ void GetIELinkColors(unsigned* link, unsigned* hover, unsigned* visited)
 {
     // No browser settings to read here: the browser's factory colours.
     if (link)
-        *link = IEColorToColor(QStringLiteral("0,0,255"));
+        *link = BrowserColorToColor(QStringLiteral("0,0,255"));
     if (hover)
-        *hover = IEColorToColor(QStringLiteral("255,0,0"));
+        *hover = BrowserColorToColor(QStringLiteral("255,0,0"));
     if (visited)
-        *visited = IEColorToColor(QStringLiteral("255,0,255"));
+        *visited = BrowserColorToColor(QStringLiteral("255,0,255"));
 }

@@ -144,8 +144,7 @@ void ResolveDataFolder(RunState& s)
     QString folder = QDir::cleanPath(docs + QLatin1Char('/') + s.ProductCode);
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder);
-    // No drive letters here: the fallback is the user's home folder, never
-    // the file-system root.
+    // The fallback is the user's home folder, never the file-system root.
     if (!QFileInfo(folder).isDir())
         folder = QDir::cleanPath(platform::userFolders().homeFolder());
     s.DataFolder = folder;

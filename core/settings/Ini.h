@@ -4,7 +4,7 @@
 // The file is "<executable base name>.ini" in the folder the caller passes
 // when that folder exists, else in the executable's folder. It is a
 // Windows-31J text file with CR LF line ends, read and written by our own
-// code with the conventions of the Windows profile functions:
+// code with these conventions:
 //
 // - Section and key names are compared without regard to ASCII case and
 //   trimmed of blanks (space, tab) around them; the first section of a name

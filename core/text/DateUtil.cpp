@@ -61,14 +61,14 @@ bool Fail(QString& s)
 // ---------------------------------------------------------------------------
 // Conversions
 
-TDateTime ToDateTime(const QDate& d)
+DateTimeValue ToDateTime(const QDate& d)
 {
     if (!d.isValid())
         return 0;
-    return TDateTime(kEpoch.daysTo(d));
+    return DateTimeValue(kEpoch.daysTo(d));
 }
 
-TDateTime ToDateTime(const QDateTime& t)
+DateTimeValue ToDateTime(const QDateTime& t)
 {
     if (!t.isValid())
         return 0;
@@ -77,7 +77,7 @@ TDateTime ToDateTime(const QDateTime& t)
     return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime FromDateTime(TDateTime d)
+QDateTime FromDateTime(DateTimeValue d)
 {
     if (!std::isfinite(d) || std::fabs(d) > 4.0e6)
         return QDateTime();
@@ -93,13 +93,13 @@ QDateTime FromDateTime(TDateTime d)
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-QDate DateOf(TDateTime d)
+QDate DateOf(DateTimeValue d)
 {
     const QDateTime t = FromDateTime(d);
     return t.isValid() ? t.date() : QDate();
 }
 
-TDateTime NowDateTime()
+DateTimeValue NowDateTime()
 {
     return ToDateTime(Clock::Now());
 }
@@ -114,7 +114,7 @@ int DateToYmd(const QDate& d)
     return d.year() * 10000 + d.month() * 100 + d.day();
 }
 
-int DateToYmd(TDateTime d)
+int DateToYmd(DateTimeValue d)
 {
     return DateToYmd(DateOf(d));
 }
@@ -138,7 +138,7 @@ bool TryYmdToQDate(qint64 ymd, QDate* date, QString* tried)
     return true;
 }
 
-TDateTime YmdToDate(int ymd)
+DateTimeValue YmdToDate(int ymd)
 {
     QDate d;
     QString tried;
@@ -169,7 +169,7 @@ int YmdMonthEnd(int ymd, const QString& fmt)
 // ---------------------------------------------------------------------------
 // Arithmetic
 
-TDateTime DateAddYmd(int years, int months, int days, TDateTime date)
+DateTimeValue DateAddYmd(int years, int months, int days, DateTimeValue date)
 {
     const QDate base = DateOf(date);
     if (!base.isValid())
@@ -186,7 +186,7 @@ TDateTime DateAddYmd(int years, int months, int days, TDateTime date)
     return ToDateTime(d) + days;
 }
 
-int DateDiffDays(TDateTime d1, TDateTime d2)
+int DateDiffDays(DateTimeValue d1, DateTimeValue d2)
 {
     const QDate a = DateOf(d1);
     const QDate b = DateOf(d2);
@@ -195,13 +195,13 @@ int DateDiffDays(TDateTime d1, TDateTime d2)
     return int(qAbs(a.daysTo(b)));
 }
 
-int DateYear(TDateTime d)
+int DateYear(DateTimeValue d)
 {
     const QDate x = DateOf(d);
     return x.isValid() ? x.year() : 0;
 }
 
-int DateDay(TDateTime d)
+int DateDay(DateTimeValue d)
 {
     const QDate x = DateOf(d);
     return x.isValid() ? x.day() : 0;
@@ -263,7 +263,7 @@ QString FormatDatePicture(const QDate& d, const QString& picture)
 
 bool NormalizeDateInput(QString& s)
 {
-    // 1-3
+    // Blank, letters or no digit at all: nothing to read.
     if (TrimBoth(s).isEmpty())
         return Fail(s);
     for (QChar c : s)
@@ -273,7 +273,7 @@ bool NormalizeDateInput(QString& s)
     if (p.isEmpty())
         return Fail(s);
 
-    // 4. Slash forms.
+    // Slash forms: y/m/d and m/d, each part padded.
     if (s.contains(u'/')) {
         QString d = TrimBoth(s);
         d.remove(u' ');
@@ -288,13 +288,13 @@ bool NormalizeDateInput(QString& s)
         }
     }
 
-    // 5.
+    // Eight digits: yyyymmdd, missing leading parts as zeros.
     p = PadLeftZero(p, 8);
     QString year = SjisMid(p, 0, 4);
     QString month = SjisMid(p, 4, 2);
     QString day = SjisMid(p, 6, 2);
 
-    // 6. Today's day and month for "00".
+    // Today's day and month for "00".
     const QDate today = Clock::Today();
     const QString todayText = FormatDatePicture(today, QStringLiteral("yyyymmdd"));
     if (day == QLatin1String("00"))
@@ -302,14 +302,14 @@ bool NormalizeDateInput(QString& s)
     if (month == QLatin1String("00"))
         month = todayText.mid(4, 2);
 
-    // 7. Century window.
+    // Century window.
     if (year.startsWith(QLatin1String("00"))) {
         const QString yy = SjisRight(year, 2);
         if (yy != QLatin1String("00"))
             year = (yy < QLatin1String("40") ? QStringLiteral("20") : QStringLiteral("19")) + yy;
     }
 
-    // 8. Missing year: the month window from three months back to eight on.
+    // Missing year: the month window from three months back to eight on.
     if (year == QLatin1String("0000")) {
         int m = 0;
         if (month == todayText.mid(4, 2)) {
@@ -333,7 +333,7 @@ bool NormalizeDateInput(QString& s)
         }
     }
 
-    // 9. Month and day ranges.
+    // Month and day ranges.
     const int mi = ReadInt0(month);
     const int di = ReadInt0(day);
     if (mi < 1 || mi > 12 || di < 1)
@@ -342,7 +342,7 @@ bool NormalizeDateInput(QString& s)
     if (di > maxDay)
         return Fail(s);
 
-    // 10. A real calendar date.
+    // A real calendar date.
     if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day))
         return Fail(s);
     const QDate date(year.toInt(), mi, di);
@@ -350,7 +350,7 @@ bool NormalizeDateInput(QString& s)
         return Fail(s);
     s = year + u'/' + month + u'/' + day;
 
-    // 11. Within a hundred years of this year.
+    // Within a hundred years of this year.
     const int y = ReadInt0(s.left(4));
     if (y < today.year() - 100 || y > today.year() + 100)
         return Fail(s);

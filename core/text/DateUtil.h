@@ -7,26 +7,25 @@
 #include <QDateTime>
 #include <QString>
 
-using TDateTime = double;
+using DateTimeValue = double;
 
-// Conversions between date-time values and Qt's types. As in the classic
-// date-time type the
-// integer part (truncated toward zero) is the day and the magnitude of the
-// fraction the time of day: -1.25 is 29 December 1899, 06:00. Values that
+// Conversions between date-time values and Qt's types. The integer part
+// (truncated toward zero) is the day and the magnitude of the fraction the
+// time of day: -1.25 is 29 December 1899, 06:00. Values that
 // are not finite or lie outside the years 1..9999 give an invalid QDate /
 // QDateTime; invalid Qt values give 0.
-TDateTime ToDateTime(const QDateTime& t);
-TDateTime ToDateTime(const QDate& d);
-QDateTime FromDateTime(TDateTime d);
-QDate DateOf(TDateTime d);
-TDateTime NowDateTime();
+DateTimeValue ToDateTime(const QDateTime& t);
+DateTimeValue ToDateTime(const QDate& d);
+QDateTime FromDateTime(DateTimeValue d);
+QDate DateOf(DateTimeValue d);
+DateTimeValue NowDateTime();
 
 // yyyymmdd integer of D (0 when it does not read).
-int DateToYmd(TDateTime d);
+int DateToYmd(DateTimeValue d);
 int DateToYmd(const QDate& d);
 // Date-time of a yyyymmdd integer; raises EConvertError
 // "'%s' は日付ではありません" when it is not a valid date.
-TDateTime YmdToDate(int ymd);
+DateTimeValue YmdToDate(int ymd);
 // The date of a yyyymmdd value without raising: the value is written with
 // the number picture "####/##/##" (*tried, the text named by the error) and
 // read as year/month/day (each part digits, the year as written, 1..9999).
@@ -39,12 +38,12 @@ QString YmdToStr(int ymd);
 int YmdMonthEnd(int ymd, const QString& fmt = QStringLiteral("yyyymmdd"));
 // Date moved by whole years, months (clamping the day) and days; raises
 // EConvertError "日付に変換できない値が渡されました" outside years 1..9999.
-TDateTime DateAddYmd(int years, int months, int days, TDateTime date);
+DateTimeValue DateAddYmd(int years, int months, int days, DateTimeValue date);
 // Whole calendar days between the date parts of the two values, never
 // negative (23:00 on one day to 01:00 on the next is 1).
-int DateDiffDays(TDateTime d1, TDateTime d2);
-int DateYear(TDateTime d);
-int DateDay(TDateTime d);
+int DateDiffDays(DateTimeValue d1, DateTimeValue d2);
+int DateYear(DateTimeValue d);
+int DateDay(DateTimeValue d);
 int TodayYear();
 int TodayDay();
 // Typed date input to "yyyy/mm/dd"; false with S = "E" when unreadable.

@@ -292,7 +292,7 @@ double PiValue(int n)
 
 namespace {
 
-// Colour names of the window library, as $00BBGGRR values. The system
+// Colour names a setting may hold, as $00BBGGRR values. The system
 // colours take the values of a standard light desktop.
 const QHash<QString, unsigned>& colourTable()
 {

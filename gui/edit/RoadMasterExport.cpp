@@ -68,8 +68,8 @@ QStringList ExportRoadMasters(const QSqlDatabase& db, const QString& dataFolder,
 {
     QStringList written;
     for (const QString& table : RoadMasterTables()) {
-        // The 200 ms pause after each deletion is dropped: nothing on Linux
-        // holds on to a deleted file.
+        // The old files of every spelling go first: a table without rows
+        // is left with none.
         for (const QString& ext : {QStringLiteral(".org"), QStringLiteral(".csv")})
             deleteIgnoringCase(dataFolder, table + ext);
 

@@ -132,12 +132,12 @@ int FetchRun::Run()
     RunState& s = m_.RS();
     QSqlDatabase db = m_.DbConnection;
 
-    // 1. The settings tab's values into the hidden carriers.
+    // The settings tab's values into the hidden carriers.
     m_.Ed_SaveD->setText(m_.Ed_SaveD2->text());
     m_.Ck_OptCAR->setChecked(m_.Ck_OptCAR2->isChecked());
     m_.Ck_OptETC->setChecked(m_.Ck_OptETC2->isChecked());
 
-    // 2. The customer links refresh the lists first.
+    // The customer links refresh the lists first.
     QString msg;
     if (s.OptionId == QLatin1String("FJB") && m_.OptFJB) {
         if (m_.OptFJB->Connect()) {
@@ -153,7 +153,7 @@ int FetchRun::Run()
             msg = CargoLineLink::FetchFailureMessage();
     }
 
-    // 3-5. Validation; the first failing check speaks.
+    // Validation; the first failing check speaks.
     m_.Lx_ID->clear();
     m_.Lx_ID2->clear();
     const int cards = DbScalar(db, QStringLiteral("select count(*) from ENTLIST")).toInt();
@@ -187,7 +187,7 @@ int FetchRun::Run()
         return 1;
     }
 
-    // 6. Start.
+    // Start: the time stamp every stored row carries, and the range bounds.
     BusyCursor busy;
     s.FetchStartTime = WholeSeconds(Clock::Now());
     auto code = [](QComboBox* c) { return c->currentText().isEmpty() ? QString() : MasterTables::RangeCode(c); };
@@ -198,7 +198,7 @@ int FetchRun::Run()
     const QString etc1 = m_.Cb_ETC1->currentText().trimmed(), etc2 = m_.Cb_ETC2->currentText().trimmed();
     const QString not1 = m_.Cb_NOT1->currentText(), not2 = m_.Cb_NOT2->currentText();
 
-    // 7. Logins, carried as records.
+    // Logins, carried as records.
     QList<ServiceLogin> loginList;
     {
         QSqlQuery q = DbExec(db, QStringLiteral("select IDUID,IDUPW,IDNOT from EIDLIST ")
@@ -211,7 +211,7 @@ int FetchRun::Run()
         }
     }
 
-    // 8. The card filter.
+    // The card filter.
     QStringList cardFilter;
     const bool anyBound = !(drv1.isEmpty() && drv2.isEmpty() && grp1.isEmpty() && grp2.isEmpty() && car1.isEmpty()
                             && car2.isEmpty() && etc1.isEmpty() && etc2.isEmpty() && not1.isEmpty() && not2.isEmpty());
@@ -237,7 +237,7 @@ int FetchRun::Run()
         return 1;
     }
 
-    // 9-10.
+    // A fresh result and the CSV path; an old file of that name goes.
     s.FetchedRows.clear();
     s.FetchErrorMessages.clear();
     s.FetchErrorDetails.clear();
@@ -252,7 +252,7 @@ int FetchRun::Run()
     if (QFileInfo::exists(csvPath))
         QFile::remove(csvPath);
 
-    // 11. The fetch.
+    // The fetch.
     FetchRequest req;
     req.topUrl = m_.Ed_URL->text();
     req.logins = loginList;
@@ -280,7 +280,7 @@ int FetchRun::Run()
         n = 0;
     }
 
-    // 12. Completion, CSV, storing, preview.
+    // Completion, CSV, storing, preview.
     if (n >= 1) {
         CompleteFetchedRows(s.FetchedRows, cardFilter, db);
         WriteFetchCsv(csvPath, s.FetchedRows, m_.Rb_S_v25->isChecked(), m_.Ck_OptCAR->isChecked(),
@@ -306,7 +306,7 @@ int FetchRun::Run()
         }
     }
 
-    // 13-14.
+    // A run that never reached the service says so; the run is counted.
     if (!WebGet->TopPageReached)
         Message(QStringLiteral("ｲﾝﾀｰﾈｯﾄ接続にｴﾗｰが発生しました。\r通常のｲﾝﾀｰﾈｯﾄ接続が可能な状態かどうかを確認して下さい。"), true);
     if (s.RunCount < 100000000) {
@@ -315,7 +315,7 @@ int FetchRun::Run()
     }
     s.FetchedRows.clear();
 
-    // 16. The result, with every login that failed.
+    // The result, with every login that failed.
     if (!WebGet->TopPageReached) {
         m_.StatusText(stamp() + QStringLiteral(" ｲﾝﾀｰﾈｯﾄ接続ｴﾗｰ"));
         return 1;

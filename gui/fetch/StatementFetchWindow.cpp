@@ -346,7 +346,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
         return true;
     };
 
-    // Step 1: top page and login address.
+    // Top page and login address.
     Gauge1->setValue(0);
     SetStatus(kInit);
     bool ready = false;
@@ -369,7 +369,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
     if (!ready || LoginUrl.isEmpty())
         return fail(QStringLiteral("ﾛｸﾞｲﾝ画面を開けませんでした。"));
 
-    // Step 2: login, up to five attempts.
+    // Login, up to five attempts.
     Gauge1->setValue(10);
     SetStatus(kLogin);
     if (cancelled())
@@ -406,7 +406,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
     if (!loggedIn)
         return fail(QStringLiteral("ﾛｸﾞｲﾝ画面に入力できませんでした。"));
 
-    // Step 3: criteria. A refused login has no criteria link.
+    // Criteria. A refused login has no criteria link.
     Gauge1->setValue(20);
     SetStatus(kCriteria);
     if (cancelled())
@@ -418,7 +418,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
         return fail(QStringLiteral("ﾛｸﾞｲﾝできませんでした。ﾕｰｻﾞｰIDとﾊﾟｽﾜｰﾄﾞをご確認下さい。"));
     RunScript(criteria, true);
 
-    // Step 4: criteria inputs.
+    // Criteria inputs.
     if (cancelled())
         return;
     bool skip45 = !WaitReady();
@@ -442,7 +442,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
         } catch (const BrowserError&) {
         }
 
-        // Step 5: save the criteria.
+        // Save the criteria.
         if (cancelled())
             return;
         const QString save = Parse.LinkMap.value(QStringLiteral("JSAVE"));
@@ -453,7 +453,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
             try { SaveDebugText(QStringLiteral("aaa1_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
     }
 
-    // Step 6: card reset.
+    // Card reset.
     if (cancelled())
         return;
     if (cardFilterGiven_ && Parse.LinkMap.contains(QStringLiteral("AOFCARD"))) {
@@ -462,7 +462,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
             try { SaveDebugText(QStringLiteral("aaa1-1_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
     }
 
-    // Step 7: search form.
+    // Search form.
     if (cancelled())
         return;
     if (WaitReady()) {
@@ -519,7 +519,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
             try { SaveDebugText(QStringLiteral("aaa2_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
     }
 
-    // Step 8: search and collection.
+    // Search and collection.
     Gauge1->setValue(30);
     SetStatus(kSearch);
     if (cancelled())
@@ -589,7 +589,7 @@ void StatementFetchWindow::RunLogin(const ServiceLogin& login)
     rows_->append(loginRows);
     outcome.rows = int(loginRows.size());
 
-    // Step 9: logout.
+    // Logout.
     if (Parse.LinkMap.contains(kFuncLogout)) {
         SetStatus(kLogout);
         RunScript(Parse.LinkMap.value(kFuncLogout), true);

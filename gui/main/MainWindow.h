@@ -52,7 +52,7 @@ public:
     // The window's own handlers: tabs, settings panels, links, terms.
     std::unique_ptr<MainWindowBehaviour> Behaviour;
 
-    // The windows of the later parts of the program plug in here.
+    // The other windows plug in here, so that this one needs none of them.
     // A fetch; returns 0 on success (the exit status of an unattended run).
     std::function<int()> ExecHook;
     // Shows the terms of use; true when the user accepted them.

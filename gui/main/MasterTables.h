@@ -1,6 +1,6 @@
 // The eight master tables of the local database as the main window keeps
 // them: service logins, cards and vehicles, drivers, groups, road companies,
-// roads, toll gates and nonFinite toll-gate names. Each is an editable dataset
+// roads, toll gates and unregistered gate names. Each is an editable dataset
 // shown in a settings grid; after each posted row a check warns about bad
 // values and collapses duplicates of the row's key into one row. Also the
 // range lists of the main tab, the index-order choices under the login and

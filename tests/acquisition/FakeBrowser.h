@@ -1,5 +1,6 @@
-// A scripted in-memory browser: pages are old-engine HTML, and a router
-// decides which page an address or a page script opens.
+// A scripted in-memory browser: pages are HTML as the page parser reads it
+// (upper-case tags, plain values unquoted), and a router decides which page
+// an address or a page script opens.
 #pragma once
 
 #include "core/fetch/BrowserPort.h"

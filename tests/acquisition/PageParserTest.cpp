@@ -1,5 +1,5 @@
 // Statement service pages into link map, card map and statement rows.
-// Fixtures are body HTML in the old engine's serialisation.
+// Fixtures are body HTML in the serialisation the browser port delivers.
 #include "core/fetch/PageParser.h"
 
 #include "core/base/Clock.h"

@@ -12,9 +12,9 @@ QString Codes(const char* road, const char* corp)
     return QStringLiteral("\"%1\",\"%2\",").arg(U(road), U(corp));
 }
 
-// Road masters with a few traps: a nonFinite name that differs from the
-// toll-gate master, a gate whose road is missing, a road whose company is
-// missing, and gate names holding LIKE wildcards.
+// Road masters with a few traps: an unregistered gate name that differs
+// from the toll-gate master, a gate whose road is missing, a road whose
+// company is missing, and gate names holding LIKE wildcards.
 class RoadInferenceTest : public ::testing::Test {
 protected:
     UsageDb d;
@@ -105,9 +105,9 @@ TEST_F(RoadInferenceTest, FindsRoadsFromTheMastersInOrder)
         {"八王子", "東京", Codes("R1", "C1")},
         // The exit through its name without "本線".
         {"", "厚木本線", Codes("R1", "C1")},
-        // The nonFinite name beats the toll-gate master for the exit gate.
+        // The unregistered name beats the toll-gate master for the exit gate.
         {"東京", "特別", Codes("R2", "C2")},
-        // A nonFinite name for the entry wins over the exit's master road.
+        // An unregistered name for the entry wins over the exit's master road.
         {"特別", "東京", Codes("R2", "C2")},
         // Road names: "道" read as "自動車道", once.
         {"", "北海道", Codes("R3", "C1")},

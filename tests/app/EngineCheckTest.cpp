@@ -128,7 +128,7 @@ TEST(EngineVersion, Cuts)
         EXPECT_EQ(CutEngineVersion(U(c.in)), U(c.out)) << c.in;
 }
 
-TEST_F(EngineCheck, OldEnginesLeadToTheUpgradeInstructions)
+TEST_F(EngineCheck, OutdatedEnginesLeadToTheUpgradeInstructions)
 {
     shipBlank();
     fakes.engine->versions[fakes.engine->systemEngine] = U("2.0.5.13206");
@@ -168,7 +168,7 @@ TEST_F(EngineCheck, OldEnginesLeadToTheUpgradeInstructions)
     }
 }
 
-TEST_F(EngineCheck, UnattendedOldEngineEndsWithALogLine)
+TEST_F(EngineCheck, UnattendedOutdatedEngineEndsWithALogLine)
 {
     shipBlank();
     fakes.engine->versions[fakes.engine->systemEngine] = U("1.5.2.4731");

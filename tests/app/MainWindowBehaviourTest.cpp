@@ -405,7 +405,7 @@ TEST_F(MainWindowBehaviourTest, FlagNamesBecomeTheDefaultFlagChoices)
     w->Ed_FLAG2->clear();
     EXPECT_TRUE(w->Rb_DFlagN->isChecked());
 
-    // The user's name and address run the same last step.
+    // Editing the user's name or address checks the flag choice the same way.
     w->Rb_DFlag3->setChecked(true);
     w->Ed_MyName->setText(U("株式会社テスト"));
     EXPECT_TRUE(w->Rb_DFlagN->isChecked());

@@ -282,7 +282,7 @@ TEST(Schema, NoteStepCutShortCompletesOnTheNextStart)
     Env e;
     e.exec(U("alter table USEHIST add UMONTH integer"));
     e.addUse(1, U("11111"), 20240101, U("002"));
-    // Updates that leave UMONTH alone (the fills after step 4) are refused.
+    // Updates that leave UMONTH alone (the note step's fills) are refused.
     e.exec(U("create exception E_REFUSED 'refused'"));
     e.exec(U("create trigger T_REFUSE for USEHIST before update as begin "
              "if (new.UMONTH is not distinct from old.UMONTH) then exception E_REFUSED; end"));

@@ -148,7 +148,7 @@ TEST(CommaText, NameAndValueSplitAtTheFirstEquals)
 TEST(CsvField, PicksOneFieldOfQuotedOrPlainLines)
 {
     struct Case { const char* line; int n; const char* out; } cases[] = {
-        // The documented cases.
+        // Quoted and plain lines, fields past the end.
         {"\"x\",\"y\",", 1, "x"},
         {"\"x\",\"y\",", 2, "y"},
         {"\"x\",\"y\",", 3, ""},

@@ -9,7 +9,7 @@
 
 namespace {
 
-TDateTime DT(int y, int m, int d, int h = 0, int mi = 0)
+DateTimeValue DT(int y, int m, int d, int h = 0, int mi = 0)
 {
     return ToDateTime(QDateTime(QDate(y, m, d), QTime(h, mi)));
 }
@@ -118,7 +118,7 @@ TEST(DateUtil, DateAddYmdClampsDaysAndDropsTheTime)
         {QDate(2026, 1, 31), 0, -3, 0, QDate(2025, 10, 31)},
     };
     for (const auto& c : cases) {
-        const TDateTime r = DateAddYmd(c.y, c.m, c.d, ToDateTime(c.from) + 0.75);
+        const DateTimeValue r = DateAddYmd(c.y, c.m, c.d, ToDateTime(c.from) + 0.75);
         EXPECT_DOUBLE_EQ(r, ToDateTime(c.to)) << c.from.toString().toStdString();
     }
 
@@ -139,7 +139,7 @@ TEST(DateUtil, DateAddYmdClampsDaysAndDropsTheTime)
 
 TEST(DateUtil, DateDiffDaysCountsCalendarDays)
 {
-    struct Case { TDateTime a, b; int days; } cases[] = {
+    struct Case { DateTimeValue a, b; int days; } cases[] = {
         {DT(2024, 3, 1), DT(2024, 3, 15), 14},
         {DT(2024, 3, 1, 23), DT(2024, 3, 2, 1), 1},  // two hours, but a day apart
         {DT(2024, 3, 1, 8), DT(2024, 3, 1, 20), 0},  // same day
@@ -184,7 +184,7 @@ TEST(DateUtil, NormalizeDateInput)
 {
     Clock::Fixed f(QDate(2026, 1, 10));
     struct Case { const char* in; const char* out; } cases[] = {
-        // Documented examples.
+        // Everyday forms.
         {"2024/3/5", "2024/03/05"},
         {"20240315", "2024/03/15"},
         {"240315", "2024/03/15"},

@@ -208,9 +208,9 @@ TEST_F(FoldersTest, UnreadableFolderIsReported)
     EXPECT_TRUE(error);
 }
 
-// ---- IEColorToColor ----
+// ---- BrowserColorToColor ----
 
-TEST(FoldersColor, IEColorToColorTable)
+TEST(FoldersColor, BrowserColorToColorTable)
 {
     struct Case { const char* text; quint32 expected; } cases[] = {
         {"255,0,0", 0x020000FFu},
@@ -229,11 +229,11 @@ TEST(FoldersColor, IEColorToColorTable)
         {"clRed", kBareColorFlag},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IEColorToColor(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(BrowserColorToColor(QString::fromLatin1(c.text)), c.expected) << c.text;
     EXPECT_EQ(kBareColorFlag, 0x02000000u);
 }
 
-TEST(FoldersColor, IEColorToColorRaisesOnAPartThatIsNoNumber)
+TEST(FoldersColor, BrowserColorToColorRaisesOnAPartThatIsNoNumber)
 {
     struct Case { const char* text; const char* part; } cases[] = {
         {"255 ,0,0", "255 "},
@@ -247,7 +247,7 @@ TEST(FoldersColor, IEColorToColorRaisesOnAPartThatIsNoNumber)
     };
     for (const auto& c : cases) {
         try {
-            IEColorToColor(U(c.text));
+            BrowserColorToColor(U(c.text));
             ADD_FAILURE() << "no error for " << c.text;
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.message(), IntErrorText(U(c.part))) << c.text;

@@ -62,7 +62,8 @@ TEST(WebEngineBrowser, DrivesARealPage)
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(b.readyState(), BrowserPort::Complete);
 
-    // The old engine's serialisation.
+    // The serialisation the page parser reads: upper-case tags, plain values
+    // unquoted.
     const QString html = b.bodyOuterHtml();
     EXPECT_TRUE(html.startsWith(U("<BODY>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(U("<TD class=meisaiValue>2024/01/05<BR>10:20</TD>"))) << html.toStdString();
