@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPrinterInfo>
 
@@ -32,7 +34,10 @@ protected:
         case Kind::Error: box.setIcon(QMessageBox::Critical); break;
         case Kind::Question: box.setIcon(QMessageBox::Question); break;
         }
-        box.setWindowTitle(caption.isEmpty() ? QCoreApplication::applicationName() : caption);
+        QString title = caption.isEmpty() ? defaultCaption() : caption;
+        if (title.isEmpty())
+            title = QCoreApplication::applicationName();
+        box.setWindowTitle(title);
         box.setText(shown);
         QMessageBox::StandardButtons sb;
         switch (buttons) {
@@ -77,6 +82,16 @@ public:
 
 void UseDesktopServices()
 {
+    // The program speaks Japanese whatever the machine's locale: Qt's own
+    // texts (message-box buttons, file dialogs) come from its translations.
+    static QTranslator* qtTexts = nullptr;
+    if (!qtTexts && QCoreApplication::instance()) {
+        qtTexts = new QTranslator(QCoreApplication::instance());
+        if (qtTexts->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
+        else
+            std::fprintf(stderr, "Qt's Japanese translations (qtbase_ja.qm) are missing\n");
+    }
     services().notifier = std::make_shared<QtNotifier>();
     services().printers = std::make_shared<CupsPrinters>();
 }

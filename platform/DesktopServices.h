@@ -4,7 +4,8 @@
 namespace platform {
 
 // Puts message boxes and the printing system's printers in place of the
-// headless defaults (standard error, no printers). Call once at start.
+// headless defaults (standard error, no printers), and loads Qt's own
+// Japanese texts. Call once, after the application object is made.
 void UseDesktopServices();
 
 } // namespace platform

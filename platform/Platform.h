@@ -89,6 +89,10 @@ public:
         return showBox(kind, text, buttons, defaultAnswer, caption);
     }
 
+    // The title of boxes shown without a caption of their own: the program's.
+    void setDefaultCaption(const QString& caption) { defaultCaption_ = caption; }
+    const QString& defaultCaption() const { return defaultCaption_; }
+
     // While a sink is set (an unattended run), messages go to it instead.
     void setUnattendedSink(std::function<void(const QString&)> sink) { sink_ = std::move(sink); }
     bool unattended() const { return bool(sink_); }
@@ -99,6 +103,7 @@ protected:
 
 private:
     std::function<void(const QString&)> sink_;
+    QString defaultCaption_;
 };
 
 // The database engine as installed on this machine: a system-wide engine

@@ -337,6 +337,8 @@ void ListImportDialog::InstallInto(MasterTables& masters, QWidget* parent)
 {
     QPointer<ListImportDialog> window = new ListImportDialog(QSqlDatabase(), parent);
     window->hide();
+    if (parent)
+        window->setWindowTitle(parent->window()->windowTitle() + T(" = ｲﾝﾎﾟｰﾄ"));
     if (!parent)
         QObject::connect(&masters, &QObject::destroyed, window, [window] { delete window.data(); });
     MasterTables* m = &masters;

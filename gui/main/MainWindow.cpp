@@ -131,7 +131,9 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
     Pg_RoadM->setCurrentWidget(s.DebugMode ? Tb_RDM_Main : Tb_RDM_Corp);
 
     setWindowTitle(s.DisplayName);
-    QApplication::setApplicationDisplayName(s.DisplayName);
+    // The application title is the caption of every message box. Qt's display
+    // name is left unset: it would be appended to every window title.
+    platform::notifier().setDefaultCaption(s.DisplayName);
     Lb_PgmName->setText(s.DisplayName);
     Lb_PgmVer->setText(QStringLiteral("version %1").arg(s.VersionText));
     setWindowTitle(windowTitle() + QStringLiteral("(v%1)").arg(s.VersionText));
