@@ -1,4 +1,5 @@
 #include "gui/main/MainWindowUi.h"
+#include "gui/widgets/ByteLimit.h"
 
 #include "gui/widgets/DataGrid.h"
 
@@ -278,7 +279,7 @@ void MainWindowUi::BuildMainTab()
         auto* row = HBox();
         row->addWidget(Caption(tab, T("車両番号"), kCaptionWidth));
         MAKE(Ed_CAROn, tab);
-        Ed_CAROn->setMaxLength(4);
+        LimitSjisBytes(Ed_CAROn, 4);
         Ed_CAROn->setFixedWidth(60);
         row->addWidget(Ed_CAROn);
         row->addWidget(Caption(tab, T("(ETC無線走行のみ)")));
@@ -624,7 +625,7 @@ void MainWindowUi::BuildConfigPanels()
         const char* editNames[] = {"Ed_FLAG1", "Ed_FLAG2", "Ed_FLAG3"};
         for (int i = 0; i < 3; ++i) {
             *edits[i] = Named<QLineEdit>(names, editNames[i]);
-            (*edits[i])->setMaxLength(8);
+            LimitSjisBytes(*edits[i], 8);
             (*edits[i])->setFixedWidth(120);
             nr->addWidget(Caption(names, T("区分%1").arg(i + 1)), i, 0);
             nr->addWidget(*edits[i], i, 1);
@@ -695,7 +696,7 @@ void MainWindowUi::BuildConfigPanels()
         const char* captions[] = {"住所1", "住所2", "名称"};
         for (int i = 0; i < 3; ++i) {
             *edits[i] = Named<QLineEdit>(user, editNames[i]);
-            (*edits[i])->setMaxLength(30);
+            LimitSjisBytes(*edits[i], 30);
             ur->addWidget(Caption(user, T(captions[i])), i, 0);
             ur->addWidget(*edits[i], i, 1);
         }

@@ -1,4 +1,5 @@
 #include "gui/main/MainWindowUi.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/DataGrid.h"
 
 #include "support/TestUtil.h"
@@ -242,8 +243,12 @@ TEST(MainWindowUi, EditLimits)
         {w.Ed_FLAG1, 8}, {w.Ed_FLAG2, 8}, {w.Ed_FLAG3, 8},
         {w.Ed_MyAdd1, 30}, {w.Ed_MyAdd2, 30}, {w.Ed_MyName, 30},
     };
-    for (const auto& e : edits)
-        EXPECT_EQ(e.edit->maxLength(), e.max) << e.edit->objectName().toStdString();
+    // Limits in Windows-31J bytes, not characters.
+    for (const auto& e : edits) {
+        auto* limit = qobject_cast<const SjisByteLimit*>(e.edit->validator());
+        ASSERT_NE(limit, nullptr) << e.edit->objectName().toStdString();
+        EXPECT_EQ(limit->maxBytes(), e.max) << e.edit->objectName().toStdString();
+    }
     EXPECT_EQ(w.Ed_P_Port->minimum(), 0);
     EXPECT_EQ(w.Ed_P_Port->maximum(), 65535);
     EXPECT_EQ(w.Ed_P_Port->value(), 0);
