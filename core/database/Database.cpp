@@ -4,15 +4,13 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-namespace {
-QString errorText(const QSqlError& e)
+QString DbErrorText(const QSqlError& e)
 {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
     return t;
 }
-} // namespace
 
 QSqlDatabase OpenFirebird(const QString& connectionName, const QString& database,
                           const QString& user, const QString& password)
@@ -27,7 +25,7 @@ QSqlDatabase OpenFirebird(const QString& connectionName, const QString& database
     db.setPassword(password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open()) {
-        const QString msg = errorText(db.lastError());
+        const QString msg = DbErrorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw DbError(msg);
@@ -45,19 +43,43 @@ void CloseFirebird(const QString& connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-QSqlQuery DbExec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)
+DbStatement::DbStatement(const QSqlDatabase& db, const QString& sql)
+    : q_(db), sql_(sql)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()) + QStringLiteral("\r") + sql);
+    q_.setForwardOnly(true);
+    if (!q_.prepare(sql_))
+        throw DbError(DbErrorText(q_.lastError()) + QStringLiteral("\r") + sql_);
+}
+
+QSqlQuery& DbStatement::run(const QVariantMap& params)
+{
+    q_.finish();
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        q.bindValue(name, it.value());
+        q_.bindValue(name, it.value());
     }
-    if (!q.exec())
-        throw DbError(errorText(q.lastError()) + QStringLiteral("\r") + sql);
-    return q;
+    return exec();
+}
+
+QSqlQuery& DbStatement::runValues(const QVariantList& values)
+{
+    q_.finish();
+    for (int i = 0; i < values.size(); ++i)
+        q_.bindValue(i, values[i]);
+    return exec();
+}
+
+QSqlQuery& DbStatement::exec()
+{
+    if (!q_.exec())
+        throw DbError(DbErrorText(q_.lastError()) + QStringLiteral("\r") + sql_);
+    return q_;
+}
+
+QSqlQuery DbExec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)
+{
+    DbStatement st(db, sql);
+    return std::move(st.run(params));
 }
 
 QVariant DbScalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)
@@ -70,7 +92,7 @@ DbTransaction::DbTransaction(QSqlDatabase db)
     : db_(std::move(db))
 {
     if (!db_.transaction())
-        throw DbError(errorText(db_.lastError()));
+        throw DbError(DbErrorText(db_.lastError()));
     open_ = true;
 }
 
@@ -85,7 +107,7 @@ void DbTransaction::commit()
     if (!open_)
         return;
     if (!db_.commit()) {
-        const QString msg = errorText(db_.lastError());
+        const QString msg = DbErrorText(db_.lastError());
         db_.rollback();
         open_ = false;
         throw DbError(msg);

@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 
 // A failed database call; the message carries the engine's text.
@@ -22,6 +24,27 @@ public:
 QSqlDatabase OpenFirebird(const QString& connectionName, const QString& database,
                           const QString& user, const QString& password);
 void CloseFirebird(const QString& connectionName);
+
+// The engine's own text of a failure, else Qt's.
+QString DbErrorText(const QSqlError& e);
+
+// A statement prepared once and run many times, with its parameters by name
+// (":NAME" → params["NAME"] or params[":NAME"]) or in order. A failure
+// throws DbError with the engine's text and the statement. Each run ends
+// the previous result and leaves the query before its first row.
+class DbStatement {
+public:
+    DbStatement(const QSqlDatabase& db, const QString& sql);
+    QSqlQuery& run(const QVariantMap& params = {});
+    QSqlQuery& runValues(const QVariantList& values);
+    // Ends the current result; the statement stays prepared.
+    void close() { q_.finish(); }
+
+private:
+    QSqlQuery& exec();
+    QSqlQuery q_;
+    QString sql_;
+};
 
 // Runs one statement with named parameters (":NAME" → params["NAME"] or
 // params[":NAME"]). Throws DbError. The query is returned positioned before

@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <optional>
@@ -24,38 +23,6 @@ namespace {
 using namespace FetchedUsage;
 
 constexpr int kNoteExplanationBytes = 32;
-
-QString sqlErrorText(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
-}
-
-// A statement prepared once and run for many rows.
-class Prepared {
-public:
-    Prepared(const QSqlDatabase& db, const QString& sql) : q_(db), sql_(sql)
-    {
-        q_.setForwardOnly(true);
-        if (!q_.prepare(sql_))
-            throw DbError(sqlErrorText(q_) + QStringLiteral("\r") + sql_);
-    }
-    QSqlQuery& run(const QVariantMap& params)
-    {
-        q_.finish();
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            q_.bindValue(QLatin1Char(':') + it.key(), it.value());
-        if (!q_.exec())
-            throw DbError(sqlErrorText(q_) + QStringLiteral("\r") + sql_);
-        return q_;
-    }
-    void close() { q_.finish(); }
-
-private:
-    QSqlQuery q_;
-    QString sql_;
-};
 
 // One vehicle with one masked card, and the card it stands for.
 struct MaskedPair {
@@ -79,14 +46,14 @@ void resolveMaskedPairs(QList<MaskedPair>& pairs, const QSqlDatabase& db,
         return;
     const QString select = QStringLiteral("select first 2 ETCCARD from ENTLIST where ");
     const QString like = QStringLiteral("(ETCCARD like :CARD escape '\\')");
-    std::optional<Prepared> byCard;
-    std::optional<Prepared> byCarAndCard;
+    std::optional<DbStatement> byCard;
+    std::optional<DbStatement> byCarAndCard;
     for (qsizetype i = pairs.size() - 1; i >= 0; --i) {
         MaskedPair& p = pairs[i];
         bool ok = false;
         const int number = p.car.toInt(&ok);
         QVariantMap params{{QStringLiteral("CARD"), MaskedCardPattern(p.masked)}};
-        Prepared* st;
+        DbStatement* st;
         if (ok && number != 0) {
             if (!byCarAndCard)
                 byCarAndCard.emplace(db, select + QStringLiteral("(CARNO=:CARNO) and ") + like);
@@ -238,7 +205,7 @@ public:
 private:
     QSqlDatabase db_;
     FetchCompletionResult& result_;
-    std::optional<Prepared> st_;
+    std::optional<DbStatement> st_;
 };
 
 // The row with the vehicle number and the mark in its note explanation,

@@ -4,7 +4,6 @@
 #include "core/text/CsvUtil.h"
 #include "core/text/TextUtil.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
@@ -25,13 +24,6 @@ const QString kRoadSql = QStringLiteral(
 const QString kHistorySql = QStringLiteral(
     "select ICIN,ICOUT,ROADCD,CORPCD,UDATE from USEHIST where (UDATE<:UDATE) "
     "and (ROADCD<>:ROADCD) and (CORPCD<>:CORPCD) order by UDATE desc");
-
-QString sqlErrorText(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
-}
 
 // The engine compares texts as if the shorter were padded with blanks, so
 // "A" and "A " are one gate to its "=": keys drop trailing blanks alike.
@@ -104,19 +96,8 @@ QString EscapeLike(const QString& text)
 }
 
 struct RoadInference::Statements {
-    QSqlQuery ic, orIc, road;
-    explicit Statements(const QSqlDatabase& db) : ic(db), orIc(db), road(db)
-    {
-        prepare(ic, kIcSql);
-        prepare(orIc, kOrIcSql);
-        prepare(road, kRoadSql);
-    }
-    static void prepare(QSqlQuery& q, const QString& sql)
-    {
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DbError(sqlErrorText(q) + QStringLiteral("\r") + sql);
-    }
+    DbStatement ic, orIc, road;
+    explicit Statements(const QSqlDatabase& db) : ic(db, kIcSql), orIc(db, kOrIcSql), road(db, kRoadSql) {}
 };
 
 struct RoadInference::History {
@@ -169,19 +150,16 @@ RoadInference::Statements& RoadInference::st()
 
 RoadCodes RoadInference::runGateQuery(Table table, const QString& text, bool prefix)
 {
-    QSqlQuery& q = table == Table::Ic ? st().ic : st().orIc;
+    DbStatement& st = table == Table::Ic ? this->st().ic : this->st().orIc;
     // The name (or prefix) escaped, so that "%" or "_" in a gate name
     // matches only itself; "starting with" lets the engine use the name
     // index and never changes what the pattern matches.
-    q.bindValue(0, text);
-    q.bindValue(1, EscapeLike(text) + (prefix ? QStringLiteral("%") : QString()));
     ++queries_;
-    if (!q.exec())
-        throw DbError(sqlErrorText(q) + QStringLiteral("\r") + q.lastQuery());
+    QSqlQuery& q = st.runValues({text, EscapeLike(text) + (prefix ? QStringLiteral("%") : QString())});
     RoadCodes c;
     if (q.next())
         c = codesOf(q.value(0), q.value(1));
-    q.finish();
+    st.close();
     return c;
 }
 
@@ -213,16 +191,12 @@ RoadCodes RoadInference::lookupRoadName(const QString& prefix)
     const auto it = roadCache_.constFind(prefix);
     if (it != roadCache_.cend())
         return *it;
-    QSqlQuery& q = st().road;
-    q.bindValue(0, prefix);
-    q.bindValue(1, EscapeLike(prefix) + QLatin1Char('%'));
     ++queries_;
-    if (!q.exec())
-        throw DbError(sqlErrorText(q) + QStringLiteral("\r") + kRoadSql);
+    QSqlQuery& q = st().road.runValues({prefix, EscapeLike(prefix) + QLatin1Char('%')});
     RoadCodes c;
     if (q.next())
         c = codesOf(q.value(0), q.value(1));
-    q.finish();
+    st().road.close();
     roadCache_.insert(prefix, c);
     return c;
 }
@@ -233,16 +207,11 @@ const RoadInference::History& RoadInference::history(int date)
         return *history_;
     auto h = std::make_unique<History>();
     h->date = date;
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.prepare(kHistorySql))
-        throw DbError(sqlErrorText(q) + QStringLiteral("\r") + kHistorySql);
-    q.bindValue(QStringLiteral(":UDATE"), date);
-    q.bindValue(QStringLiteral(":ROADCD"), QStringLiteral(""));
-    q.bindValue(QStringLiteral(":CORPCD"), QStringLiteral(""));
+    DbStatement st(db_, kHistorySql);
     ++queries_;
-    if (!q.exec())
-        throw DbError(sqlErrorText(q) + QStringLiteral("\r") + kHistorySql);
+    QSqlQuery& q = st.run({{QStringLiteral("UDATE"), date},
+                           {QStringLiteral("ROADCD"), QStringLiteral("")},
+                           {QStringLiteral("CORPCD"), QStringLiteral("")}});
     while (q.next()) {
         History::Hit hit;
         hit.udate = q.value(4).toInt();

@@ -6,6 +6,7 @@
 #include "core/text/DateUtil.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
+#include "core/text/Utf8Text.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,8 +16,6 @@
 #include <atomic>
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 QString uniqueConnectionName(const char* prefix)
 {
@@ -144,7 +143,7 @@ const char* const kFailureMore = "\r再度設定情報をご確認願います�
 
 } // namespace
 
-QString CustomerLinkRefreshQuestion() { return U(kQuestion); }
+QString CustomerLinkRefreshQuestion() { return T(kQuestion); }
 
 // ---- CargoLine ---------------------------------------------------------------
 
@@ -269,10 +268,10 @@ void CargoLineLink::Close() { closeConnection(connectionName_); }
 
 QString CargoLineLink::StartupFailureMessage(const QString& errorText)
 {
-    return U("【CargoLine】") + U(kFailure) + U(kFailureMore) + errorText;
+    return T("【CargoLine】") + T(kFailure) + T(kFailureMore) + errorText;
 }
 
-QString CargoLineLink::FetchFailureMessage() { return U("【CargoLine】") + U(kFailure); }
+QString CargoLineLink::FetchFailureMessage() { return T("【CargoLine】") + T(kFailure); }
 
 // ---- Oracle ------------------------------------------------------------------
 
@@ -289,7 +288,7 @@ bool OracleCardLink::Connect()
     errorText_.clear();
     Close();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI"))) {
-        errorText_ = U("Oracle のデータベースドライバ (QOCI) がインストールされていません。");
+        errorText_ = T("Oracle のデータベースドライバ (QOCI) がインストールされていません。");
         return false;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), connectionName_);
@@ -298,10 +297,9 @@ bool OracleCardLink::Connect()
     db.setPassword(password_);
     db.setConnectOptions(QStringLiteral("OCI_ATTR_PREFETCH_ROWS=20"));
     if (!db.open()) {
-        const QSqlError e = db.lastError();
-        errorText_ = e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
+        errorText_ = DbErrorText(db.lastError());
         if (errorText_.isEmpty())
-            errorText_ = U("Oracle のデータベースに接続できません。");
+            errorText_ = T("Oracle のデータベースに接続できません。");
         db = QSqlDatabase();
         Close();
         return false;
@@ -315,7 +313,7 @@ QSqlDatabase OracleCardLink::outside() const
         return testOutside_;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.isOpen())
-        throw DbError(U("Oracle のデータベースに接続されていません。"));
+        throw DbError(T("Oracle のデータベースに接続されていません。"));
     return db;
 }
 
@@ -381,7 +379,7 @@ void OracleCardLink::Close() { closeConnection(connectionName_); }
 
 QString OracleCardLink::StartupFailureMessage(const QString& errorText)
 {
-    return U("【Oracle】") + U(kFailure) + U(kFailureMore) + errorText;
+    return T("【Oracle】") + T(kFailure) + T(kFailureMore) + errorText;
 }
 
-QString OracleCardLink::FetchFailureMessage() { return U("【Oracle】") + U(kFailure); }
+QString OracleCardLink::FetchFailureMessage() { return T("【Oracle】") + T(kFailure); }

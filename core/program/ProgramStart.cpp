@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QThread>
 
 #include <cstdio>
@@ -36,6 +38,26 @@ const QString kDuplicateText = QStringLiteral(
     "　　　　(異常終了した内容を開発者へご連絡願います。)\r\r");
 
 const QString kAddFailedText = QStringLiteral("異常処理が発生しました。ﾌﾟﾛｸﾞﾗﾑを終了します。");
+
+const QString kTextCodecText = QStringLiteral(
+    "文字ｺｰﾄﾞ(Windows-31J)の変換機能が見つかりません。\r"
+    "ﾌｧｲﾙの日本語が正しく保存できないため、ﾌﾟﾛｸﾞﾗﾑを起動できません。\r\r"
+    "ICU に対応した Qt をｲﾝｽﾄｰﾙして下さい。");
+
+// The products this program is sold as, found by the first six letters of
+// the executable's name.
+struct ProductIdentity {
+    const char* code;
+    const char* displayName;
+    const char* siteAddress;
+    const char* contactAddress;
+    const char* makerName;
+};
+const ProductIdentity kProducts[] = {
+    {"TOLVEX", "TOL-VEX!", "https://www.tolvex.jp/", "support@tolvex.jp", "トルベックス・システムズ株式会社"},
+    {"BRENTA", "BRENTA!", "https://www.brenta.jp/", "support@brenta.jp", "ブレンタ販売株式会社"},
+};
+const char* const kVersionText = "13.23";
 
 // The parameter upper-cased with a leading "-" read as "/".
 QString switchOf(const QString& param)
@@ -110,22 +132,16 @@ void ResolveIdentity(RunState& s, const QString& exeFilePath)
     s.ExeFolder = QDir::cleanPath(fi.absolutePath());
     s.DbUser = QStringLiteral("SYSDBA");
     s.DbPassword = QStringLiteral("plumtoast");
-    if (code == QLatin1String("TOLVEX")) {
+    for (const ProductIdentity& p : kProducts) {
+        if (code != QLatin1String(p.code))
+            continue;
         s.ProductCode = code;
-        s.DisplayName = QStringLiteral("TOL-VEX!");
-        s.VersionText = QStringLiteral("13.23");
-        s.SiteAddress = QStringLiteral("https://www.tolvex.jp/");
-        s.ContactAddress = QStringLiteral("support@tolvex.jp");
-        s.MakerName = QStringLiteral("トルベックス・システムズ株式会社");
-        s.OwnerNotice = QStringLiteral("Copyright (C) トルベックス・システムズ株式会社 All Rights Reserved.");
-    } else if (code == QLatin1String("BRENTA")) {
-        s.ProductCode = code;
-        s.DisplayName = QStringLiteral("BRENTA!");
-        s.VersionText = QStringLiteral("13.23");
-        s.SiteAddress = QStringLiteral("https://www.brenta.jp/");
-        s.ContactAddress = QStringLiteral("support@brenta.jp");
-        s.MakerName = QStringLiteral("ブレンタ販売株式会社");
-        s.OwnerNotice = QStringLiteral("Copyright (C) ブレンタ販売株式会社 All Rights Reserved.");
+        s.DisplayName = QString::fromUtf8(p.displayName);
+        s.VersionText = QString::fromLatin1(kVersionText);
+        s.SiteAddress = QString::fromUtf8(p.siteAddress);
+        s.ContactAddress = QString::fromUtf8(p.contactAddress);
+        s.MakerName = QString::fromUtf8(p.makerName);
+        s.OwnerNotice = QStringLiteral("Copyright (C) ") + s.MakerName + QStringLiteral(" All Rights Reserved.");
     }
 }
 
@@ -368,6 +384,31 @@ void ReleaseSingleInstance(RunState& s)
     }
 }
 
+QString TextCodecFault(const QByteArray& codecName)
+{
+    // Characters of the code page's own extensions and a half-width kana:
+    // a converter that writes or reads any of them otherwise is no use.
+    const QString sample = QStringLiteral("①～№ｱ");
+    const QByteArray bytes = QByteArray::fromHex("874081608782b1");
+    QStringEncoder encoder(codecName.constData());
+    QStringDecoder decoder(codecName.constData());
+    if (!encoder.isValid() || !decoder.isValid())
+        return kTextCodecText;
+    const QByteArray written = encoder.encode(sample);
+    const QString read = decoder.decode(bytes);
+    if (encoder.hasError() || decoder.hasError() || written != bytes || read != sample)
+        return kTextCodecText;
+    return QString();
+}
+
+void WriteStandardError(const QString& message)
+{
+    QString m = message;
+    m.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    std::fprintf(stderr, "%s\n", m.toUtf8().constData());
+    std::fflush(stderr);
+}
+
 QString SwitchHelpText(const QString& siteAddress)
 {
     return kHelpText + siteAddress + QStringLiteral(" をご覧下さい。");
@@ -401,7 +442,7 @@ void WriteExecLogTo(const QString& logFolder, const QString& message)
     if (logFolder.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Append)
         || f.write(bytes) != bytes.size() || !f.flush()) {
         // The run must go on and its message must not be lost.
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        WriteStandardError(line);
     }
 }
 

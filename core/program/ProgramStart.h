@@ -5,6 +5,7 @@
 
 #include "core/program/RunState.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -41,6 +42,16 @@ enum class InstanceClaim { Claimed, Duplicate, AddFailed };
 InstanceClaim ClaimSingleInstance(const QString& name, bool atomClear);
 QString InstanceMessage(InstanceClaim c);
 void ReleaseSingleInstance(RunState& s);
+
+// The start-up refusal when the named converter cannot write the program's
+// files (missing, or writing other bytes than Windows-31J for ①, ～, №, ｱ),
+// else the empty text. Without it every Japanese character of every file
+// would silently become "?".
+QString TextCodecFault(const QByteArray& codecName = QByteArrayLiteral("windows-31j"));
+
+// A message on standard error, one line per line of the message; for what
+// must be said where no file can take it.
+void WriteStandardError(const QString& message);
 
 // The switch help text.
 QString SwitchHelpText(const QString& siteAddress);

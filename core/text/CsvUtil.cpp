@@ -1,8 +1,7 @@
-// CSV values, comma text, SQL condition texts and the line
-// scrambling of the road-master distribution file.
+// CSV values, comma text and the line scrambling of the road-master
+// distribution file.
 #include "core/text/CsvUtil.h"
 
-#include "core/base/Errors.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 
@@ -13,53 +12,6 @@ const QChar kComma = QLatin1Char(',');
 
 // A character U+0001..U+0020: what comma text skips between values.
 inline bool IsBlankOrCtl(QChar c) { return c.unicode() >= 0x01 && c.unicode() <= 0x20; }
-
-// A plain SQL number: optional "-", digits with at most one "." and at least
-// one digit. Nothing else may go bare into a statement.
-bool IsPlainNumber(const QString& s)
-{
-    qsizetype i = 0;
-    if (i < s.size() && s[i] == QLatin1Char('-'))
-        ++i;
-    bool digit = false;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digit = true;
-        else if (c == QLatin1Char('.') && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
-}
-
-// A kind "N" value checked before it reaches the statement.
-const QString& CheckedNumber(const QString& s)
-{
-    if (!IsPlainNumber(s))
-        throw EConvertError(FloatErrorText(s));
-    return s;
-}
-
-// The operator of a single comparison.
-QString ComparisonOperator(const QString& op)
-{
-    if (op.isEmpty() || op == QLatin1String("EQ"))
-        return QStringLiteral("=");
-    if (op == QLatin1String("NE"))
-        return QStringLiteral("<>");
-    if (op == QLatin1String("GT"))
-        return QStringLiteral(">");
-    if (op == QLatin1String("GE"))
-        return QStringLiteral(">=");
-    if (op == QLatin1String("LT"))
-        return QStringLiteral("<");
-    if (op == QLatin1String("LE"))
-        return QStringLiteral("<=");
-    return UpperAscii(op);
-}
 
 } // namespace
 
@@ -227,100 +179,6 @@ QString CsvSplitFixed(const QString& s, int width)
 QString CutToBytes(const QString& s, int width)
 {
     return CsvField(CsvSplitFixed(s, width), 1);
-}
-
-QString SqlQuote(const QString& s)
-{
-    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QLatin1String("''"))
-        + QLatin1Char('\'');
-}
-
-QString SqlCondition(const QString& fieldName, const QString& kind, const QString& fromValue,
-                     const QString& toValue, const QString& op)
-{
-    if (fieldName.isEmpty())
-        return QString();
-    const bool numeric = kind == QLatin1String("N");
-    QString f;
-    QString t;
-    if (kind == QLatin1String("C")) {
-        f = TrimRightCtl(fromValue);
-        t = TrimRightCtl(toValue);
-    } else if (numeric) {
-        f = KeepNumeric(TrimRightCtl(fromValue));
-        t = KeepNumeric(TrimRightCtl(toValue));
-    } else {
-        f = fromValue;
-        t = toValue;
-    }
-    if (f.isEmpty() && t.isEmpty())
-        return QString();
-
-    // Value text as it goes into the statement: quoted, or a checked number.
-    const auto literal = [numeric](const QString& v) {
-        return numeric ? CheckedNumber(v) : SqlQuote(v);
-    };
-
-    // List form.
-    const QString opUpper = UpperAscii(op);
-    if (opUpper == QLatin1String("IN") || opUpper == QLatin1String("NOT IN")) {
-        const QStringList items = CommaTextSplit(numeric ? fromValue : f);
-        if (items.isEmpty())
-            return QString();
-        QStringList parts;
-        for (const QString& item : items)
-            parts.append(literal(TrimBoth(item)));
-        return QLatin1Char('(') + fieldName + QLatin1Char(' ') + op + QLatin1String(" (")
-            + parts.join(kComma) + QLatin1String(")) ");
-    }
-
-    // Single comparison.
-    if (f == t || (!f.isEmpty() && t.isEmpty() && !op.isEmpty()))
-        return QLatin1Char('(') + fieldName + ComparisonOperator(op) + literal(f)
-            + QLatin1String(") ");
-
-    // Range, the lower bound first.
-    if (!f.isEmpty() && !t.isEmpty()) {
-        const QString lf = literal(f);
-        const QString lt = literal(t);
-        const bool swap = numeric ? f.toDouble() > t.toDouble() : SjisEncode(f) > SjisEncode(t);
-        return QLatin1Char('(') + fieldName + QLatin1String(" between ") + (swap ? lt : lf)
-            + QLatin1String(" and ") + (swap ? lf : lt) + QLatin1String(") ");
-    }
-
-    // One bound.
-    if (!f.isEmpty())
-        return QLatin1Char('(') + fieldName + QLatin1String(">=") + literal(f)
-            + QLatin1String(") ");
-    return QLatin1Char('(') + fieldName + QLatin1String("<=") + literal(t) + QLatin1String(") ");
-}
-
-QString SqlConditionEntry(const QString& fieldName, const QString& kind, const QString& fromValue,
-                          const QString& toValue, const QString& op)
-{
-    return SqlCondition(fieldName, kind, fromValue, toValue, op);
-}
-
-QString SqlWhereClause(const QString& conditions)
-{
-    QString text = TrimBoth(conditions);
-    if (text.isEmpty())
-        return QString();
-    text.replace(QLatin1String(") ("), QLatin1String(") and ("));
-    QString result;
-    if (text.left(6).toLower() != QLatin1String("where "))
-        result = QLatin1String("where ") + text + QLatin1Char(' ');
-    else
-        result = text + QLatin1Char(' ');
-    // An empty condition list in any letter case.
-    if (TrimBoth(result).toLower() == QLatin1String("where ()"))
-        return QString();
-    return result;
-}
-
-QString SqlWhereClauseEntry(const QString& conditions)
-{
-    return SqlWhereClause(conditions);
 }
 
 QByteArray ScrambleLine(const QByteArray& line)

@@ -1,5 +1,5 @@
-// The program's CSV value form, comma text, SQL condition texts and the
-// line scrambling of the road-master distribution file.
+// The program's CSV value form, comma text and the line scrambling of the
+// road-master distribution file.
 #pragma once
 
 #include <QByteArray>
@@ -37,24 +37,6 @@ QString CsvSplitFixed(const QString& s, int width);
 // S cut to at most Width bytes without splitting a character (field 1 of
 // CsvSplitFixed), with "~" for double quotes as that form has.
 QString CutToBytes(const QString& s, int width);
-
-// One SQL condition text "(...) " or the empty text. Kind "C" (character,
-// right-trimmed, quoted), "S" (string, quoted as is) or "N" (number). Single
-// quotes inside "C" and "S" values are doubled; an "N" value that is not a
-// number (optional "-", digits, at most one ".") raises EConvertError with
-// FloatErrorText and never reaches the text; so does every item of an
-// "N" IN / NOT IN list. An "N" value with nothing numeric in it gives "".
-QString SqlCondition(const QString& fieldName, const QString& kind,
-                     const QString& fromValue, const QString& toValue,
-                     const QString& op = QString());
-QString SqlConditionEntry(const QString& fieldName, const QString& kind,
-                          const QString& fromValue, const QString& toValue,
-                          const QString& op = QString());
-// Concatenated conditions turned into "where (...) and (...) ", or "".
-QString SqlWhereClause(const QString& conditions);
-QString SqlWhereClauseEntry(const QString& conditions);
-// SQL string literal of S: single quotes doubled, in single quotes.
-QString SqlQuote(const QString& s);
 
 // Scrambles a plain line or unscrambles a scrambled one (bytes of the
 // Windows-31J line, up to its first NUL; XOR with the key 0x07, which turns

@@ -7,6 +7,7 @@
 #include "gui/main/MainWindow.h"
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
+#include "core/text/SqlCondition.h"
 #include "core/text/DateUtil.h"
 #include "core/base/Errors.h"
 #include "core/settings/Ini.h"
@@ -440,19 +441,20 @@ void DriverFlagEditor::LoadRows()
     QString w;
     QVariantMap params;
     try {
-        QString conds = SqlCondition(QStringLiteral("H.UDATE"), QStringLiteral("N"), ymd(d1), ymd(d2))
-            + SqlCondition(QStringLiteral("L.GROUPID"), QStringLiteral("N"), code(grp1), code(grp2))
-            + SqlCondition(QStringLiteral("L.NOTE"), QStringLiteral("C"), text(not1), text(not2))
-            + SqlCondition(QStringLiteral("H.CARNO"), QStringLiteral("N"), text(car1).trimmed(),
-                           text(car2).trimmed())
-            + SqlCondition(QStringLiteral("H.ETCCARD"), QStringLiteral("C"), text(etc1).trimmed(),
-                           text(etc2).trimmed())
-            + SqlCondition(QStringLiteral("H.DRIVER"), QStringLiteral("N"), code(drv1), code(drv2));
+        QStringList conds{
+            SqlCondition(QStringLiteral("H.UDATE"), QStringLiteral("N"), ymd(d1), ymd(d2)),
+            SqlCondition(QStringLiteral("L.GROUPID"), QStringLiteral("N"), code(grp1), code(grp2)),
+            SqlCondition(QStringLiteral("L.NOTE"), QStringLiteral("C"), text(not1), text(not2)),
+            SqlCondition(QStringLiteral("H.CARNO"), QStringLiteral("N"), text(car1).trimmed(),
+                         text(car2).trimmed()),
+            SqlCondition(QStringLiteral("H.ETCCARD"), QStringLiteral("C"), text(etc1).trimmed(),
+                         text(etc2).trimmed()),
+            SqlCondition(QStringLiteral("H.DRIVER"), QStringLiteral("N"), code(drv1), code(drv2))};
         if (getMaint) {
             // Stored time stamps carry whole seconds.
             QDateTime t = main_.RS().FetchStartTime;
             t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
-            conds += QStringLiteral("(H.GDATTIM=:GDATTIM) ");
+            conds << QStringLiteral("(H.GDATTIM=:GDATTIM)");
             params.insert(QStringLiteral("GDATTIM"), t);
         }
         w = SqlWhereClause(conds);

@@ -7,6 +7,7 @@
 #include "gui/main/MainWindow.h"
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
+#include "core/text/SqlCondition.h"
 #include "core/text/DateUtil.h"
 #include "core/base/Errors.h"
 #include "core/files/Shell.h"
@@ -510,16 +511,15 @@ bool RoadCodeEditor::LoadRows()
     QString where;
     QVariantMap params;
     try {
-        QString cond;
-        cond += SqlCondition(QStringLiteral("H.UDATE"), QStringLiteral("N"), QString::number(Ymd(d1)),
-                             QString::number(Ymd(d2)));
-        cond += SqlCondition(QStringLiteral("L.GROUPID"), QStringLiteral("N"), grp1, grp2);
-        cond += SqlCondition(QStringLiteral("L.NOTE"), QStringLiteral("C"), not1, not2);
-        cond += SqlCondition(QStringLiteral("H.ROADCD"), QStringLiteral("C"), road, road);
-        cond += SqlCondition(QStringLiteral("H.CARNO"), QStringLiteral("N"), car1, car2);
-        cond += SqlCondition(QStringLiteral("H.ETCCARD"), QStringLiteral("C"), etc1, etc2);
-        cond += SqlCondition(QStringLiteral("H.DRIVER"), QStringLiteral("N"), drv1, drv2);
-        where = SqlWhereClause(cond);
+        where = SqlWhereClause({
+            SqlCondition(QStringLiteral("H.UDATE"), QStringLiteral("N"), QString::number(Ymd(d1)),
+                         QString::number(Ymd(d2))),
+            SqlCondition(QStringLiteral("L.GROUPID"), QStringLiteral("N"), grp1, grp2),
+            SqlCondition(QStringLiteral("L.NOTE"), QStringLiteral("C"), not1, not2),
+            SqlCondition(QStringLiteral("H.ROADCD"), QStringLiteral("C"), road, road),
+            SqlCondition(QStringLiteral("H.CARNO"), QStringLiteral("N"), car1, car2),
+            SqlCondition(QStringLiteral("H.ETCCARD"), QStringLiteral("C"), etc1, etc2),
+            SqlCondition(QStringLiteral("H.DRIVER"), QStringLiteral("N"), drv1, drv2)});
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return false;

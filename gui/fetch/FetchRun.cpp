@@ -9,7 +9,7 @@
 #include "core/database/Database.h"
 #include "gui/main/MainWindow.h"
 #include "core/base/Clock.h"
-#include "core/text/CsvUtil.h"
+#include "core/text/SqlCondition.h"
 #include "core/text/DateUtil.h"
 #include "core/files/Folders.h"
 #include "core/settings/Ini.h"
@@ -202,7 +202,7 @@ int FetchRun::Run()
     QList<ServiceLogin> loginList;
     {
         QSqlQuery q = DbExec(db, QStringLiteral("select IDUID,IDUPW,IDNOT from EIDLIST ")
-                                     + SqlWhereClause(SqlCondition(QStringLiteral("IDUID"), QStringLiteral("C"), login, login))
+                                     + SqlWhereClause({SqlCondition(QStringLiteral("IDUID"), QStringLiteral("C"), login, login)})
                                      + QStringLiteral("order by IDEDT,IDETM"));
         while (q.next()) {
             ServiceLogin l{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
@@ -216,12 +216,12 @@ int FetchRun::Run()
     const bool anyBound = !(drv1.isEmpty() && drv2.isEmpty() && grp1.isEmpty() && grp2.isEmpty() && car1.isEmpty()
                             && car2.isEmpty() && etc1.isEmpty() && etc2.isEmpty() && not1.isEmpty() && not2.isEmpty());
     if (anyBound) {
-        const QString where = SqlWhereClause(
-            SqlCondition(QStringLiteral("CARNO"), QStringLiteral("N"), car1, car2)
-            + SqlCondition(QStringLiteral("ETCCARD"), QStringLiteral("C"), etc1, etc2)
-            + SqlCondition(QStringLiteral("GROUPID"), QStringLiteral("N"), grp1, grp2)
-            + SqlCondition(QStringLiteral("DRVERID"), QStringLiteral("N"), drv1, drv2)
-            + SqlCondition(QStringLiteral("NOTE"), QStringLiteral("C"), not1, not2));
+        const QString where = SqlWhereClause({
+            SqlCondition(QStringLiteral("CARNO"), QStringLiteral("N"), car1, car2),
+            SqlCondition(QStringLiteral("ETCCARD"), QStringLiteral("C"), etc1, etc2),
+            SqlCondition(QStringLiteral("GROUPID"), QStringLiteral("N"), grp1, grp2),
+            SqlCondition(QStringLiteral("DRVERID"), QStringLiteral("N"), drv1, drv2),
+            SqlCondition(QStringLiteral("NOTE"), QStringLiteral("C"), not1, not2)});
         QSqlQuery q = DbExec(db, QStringLiteral("select ETCCARD from ENTLIST ") + where + QStringLiteral("group by ETCCARD"));
         while (q.next())
             cardFilter << q.value(0).toString();

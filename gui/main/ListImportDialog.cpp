@@ -7,6 +7,7 @@
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 #include "platform/Platform.h"
+#include "core/text/Utf8Text.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -27,8 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kEntList = QStringLiteral("ENTLIST");
 const QString kEntGrup = QStringLiteral("ENTGRUP");

@@ -103,8 +103,11 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
     // The instance is claimed before anything with a side effect, so that a
     // refused second start changes nothing: no "/DIR" move, no erasing of
     // the debug section, no settings written back.
+    // Without the converter every file would be written with "?": such a
+    // start claims nothing and touches no file.
+    codecFault_ = TextCodecFault(TextCodecName);
     const EarlySwitches early = ScanEarlySwitches(args);
-    if (!early.help) {
+    if (!early.help && codecFault_.isEmpty()) {
         if (early.wait)
             WaitForPredecessor(s.DisplayName);
         claim_ = ClaimSingleInstance(s.DisplayName, early.atomClear);
@@ -196,6 +199,16 @@ void MainWindow::FormActivate()
     if (s.Options.help) {
         n.showDialog(platform::Notifier::Kind::Information, SwitchHelpText(s.SiteAddress));
         EndProgram(0);
+        return;
+    }
+    if (!codecFault_.isEmpty()) {
+        const QString m = QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + codecFault_;
+        // The run log would get "?" for every character of it.
+        if (s.UnattendedRun)
+            WriteStandardError(m);
+        else
+            n.error(m);
+        EndProgram(1);
         return;
     }
     if (!s.InstanceClaimed) {

@@ -62,6 +62,9 @@ public:
 
     // "ﾌﾟﾘﾝﾀｰが見つかりません。" without a printer, else empty.
     static QString CheckPrinter();
+    // The converter of the program's files that the start-up checks (tests
+    // name one that is missing).
+    static inline QByteArray TextCodecName = QByteArrayLiteral("windows-31j");
     // The fetch button; refused while a run goes on.
     void Bt_ExecClick();
     bool RunInProgress() const { return runInProgress_; }
@@ -86,6 +89,7 @@ private:
 
     RunState state_;
     InstanceClaim claim_ = InstanceClaim::Claimed;
+    QString codecFault_;
     bool endRequested_ = false;
     int exitStatus_ = 0;
     bool destroyed_ = false;

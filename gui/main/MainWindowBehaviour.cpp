@@ -8,6 +8,7 @@
 #include "core/files/Shell.h"
 #include "core/text/TextUtil.h"
 #include "platform/Platform.h"
+#include "core/text/Utf8Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +31,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kUnnamedNote = QStringLiteral("(汎用項目)");
 

@@ -2,6 +2,7 @@
 #include "gui/widgets/ByteLimit.h"
 
 #include "gui/widgets/DataGrid.h"
+#include "core/text/Utf8Text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,8 +47,6 @@ const char* const kServiceRules = "https://www.etc-meisai.jp/rules.html";
 const char* const kServiceExplain = "https://www.etc-meisai.jp/soukou_meisai_exp.html";
 const char* const kEngineSite = "https://firebirdsql.org/";
 const char* const kPdfReaderSite = "https://get.adobe.com/reader/";
-
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 template <class W, class P>
 W* Named(P* parent, const char* name)

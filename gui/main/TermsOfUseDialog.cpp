@@ -1,6 +1,7 @@
 #include "gui/main/TermsOfUseDialog.h"
 
 #include "core/text/TextUtil.h"
+#include "core/text/Utf8Text.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,8 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The maker and address below are the ones the product ships with; a
 // product sold under another name gets its own put in when shown.

@@ -70,3 +70,28 @@ TEST(Database, AMissingFileIsAClearError)
         EXPECT_FALSE(e.message().isEmpty());
     }
 }
+
+TEST(Database, AStatementPreparedOnceRunsManyTimes)
+{
+    TestDb t;
+    DbStatement insert(t.db, U("insert into USEHIST (CARNO, NOTE) values (:CARNO, :NOTE)"));
+    insert.run({{U("CARNO"), 1}, {U(":NOTE"), U("a) (b")}});
+    insert.runValues({2, U("O'Brien")});
+    DbStatement select(t.db, U("select NOTE from USEHIST where CARNO=:CARNO"));
+    for (const auto& [car, note] : {std::pair{1, "a) (b"}, std::pair{2, "O'Brien"}}) {
+        QSqlQuery& q = select.run({{U("CARNO"), car}});
+        ASSERT_TRUE(q.next()) << car;
+        EXPECT_EQ(q.value(0).toString(), U(note));
+        EXPECT_FALSE(q.next());
+    }
+    // The engine's text and the statement, at prepare and at run.
+    try {
+        DbStatement bad(t.db, U("select NOSUCH from USEHIST"));
+        ADD_FAILURE() << "prepared";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().endsWith(U("\rselect NOSUCH from USEHIST"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().startsWith(U("\r")));
+    }
+    DbStatement tooLong(t.db, U("insert into USEHIST (UTIME) values (:T)"));
+    EXPECT_THROW(tooLong.run({{U("T"), U("123456")}}), DbError);
+}

@@ -367,3 +367,42 @@ TEST(ProgramStart, RunLogFailureDoesNotThrow)
     // The log folder cannot exist: a file stands in its way.
     EXPECT_NO_THROW(WriteExecLogTo(tmp.path() + QStringLiteral("/blocker/logs"), U("x")));
 }
+
+TEST(ProgramStart, TextCodecCheck)
+{
+    const QString refusal = TextCodecFault("no-such-codec");
+    EXPECT_TRUE(refusal.startsWith(U("文字ｺｰﾄﾞ(Windows-31J)の変換機能が見つかりません。\r")))
+        << refusal.toStdString();
+    struct Case { const char* codec; bool works; } cases[] = {
+        {"windows-31j", true},
+        {"Windows-31J", true},
+        {"no-such-codec", false},
+        {"", false},
+        // Present, but not the code page of the program's files.
+        {"UTF-8", false},
+        {"ISO-8859-1", false},
+        {"EUC-JP", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextCodecFault(c.codec), c.works ? QString() : refusal) << c.codec;
+    EXPECT_EQ(TextCodecFault(), QString());
+}
+
+TEST(ProgramStart, EachProductCarriesItsOwnAddresses)
+{
+    struct Case { const char* exe; const char* site; const char* mail; const char* maker; } cases[] = {
+        {"/x/tolvex", "https://www.tolvex.jp/", "support@tolvex.jp", "トルベックス・システムズ株式会社"},
+        {"/x/BRENTA.EXE", "https://www.brenta.jp/", "support@brenta.jp", "ブレンタ販売株式会社"},
+        {"/x/other", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        RunState s;
+        ResolveIdentity(s, U(c.exe));
+        EXPECT_EQ(s.SiteAddress, U(c.site)) << c.exe;
+        EXPECT_EQ(s.ContactAddress, U(c.mail)) << c.exe;
+        EXPECT_EQ(s.MakerName, U(c.maker)) << c.exe;
+        EXPECT_EQ(s.OwnerNotice, *c.maker ? U("Copyright (C) %1 All Rights Reserved.").arg(U(c.maker)) : QString())
+            << c.exe;
+        EXPECT_EQ(s.VersionText, *c.maker ? U("13.23") : QString()) << c.exe;
+    }
+}

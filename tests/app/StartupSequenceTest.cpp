@@ -66,3 +66,46 @@ TEST_F(StartupSequence, NoPrinterEndsTheProgramBeforeTheDatabase)
               QStringList{U("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\rﾌﾟﾘﾝﾀｰが見つかりません。")});
     EXPECT_FALSE(QFileInfo::exists(data + U("/TOLVEXDT.FDB")));
 }
+
+// Without the converter nothing is claimed and no file is touched: the
+// settings would be read and written back with "?" for every character.
+TEST_F(StartupSequence, MissingTextCodecEndsTheProgramBeforeAnyFile)
+{
+    const QString ini = ProgramIniPath(data);
+    IniWriteString(U("CONFIG"), U("NOTE"), U("①～№ｱ"), data);
+    IniWriteString(U("DEBUG"), U("KEEP"), U("1"), data);
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    const QByteArray real = MainWindow::TextCodecName;
+    MainWindow::TextCodecName = "no-such-codec";
+    for (const bool unattended : {false, true}) {
+        fakes.notifier->shown.clear();
+        {
+            MainWindow w(unattended ? QStringList{U("/R"), U("/DS=1,1")} : QStringList{U("/D")}, bin + U("/tolvex"));
+            EXPECT_FALSE(w.RS().InstanceClaimed);
+            EXPECT_FALSE(fakes.marker->exists(U("TOL-VEX!")));
+            w.show();
+            w.FormActivate();
+            EXPECT_TRUE(w.EndRequested());
+            EXPECT_EQ(w.ExitStatus(), 1);
+        }
+        // Shown to a user; an unattended run says it on standard error.
+        const QStringList texts = fakes.notifier->texts();
+        if (unattended) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(U(" | ")).toStdString();
+        } else {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_EQ(texts[0], U("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + TextCodecFault("no-such-codec"));
+        }
+    }
+    MainWindow::TextCodecName = real;
+
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_FALSE(QFileInfo::exists(data + U("/TOLVEXDT.FDB")));
+    EXPECT_TRUE(QDir(data).entryList({U("Exec*.log")}, QDir::Files).isEmpty());
+}
