@@ -6,20 +6,16 @@
 #include "gui/fetch/StoreProgressWindow.h"
 #include "gui/main/ListImportDialog.h"
 #include "gui/main/MainWindow.h"
-#include "gui/main/TermsOfUseDialog.h"
 #include "gui/widgets/DataGrid.h"
-#include "core/settings/Ini.h"
 #include "platform/Fakes.h"
 
+#include "support/StartFolders.h"
 #include "support/TestUtil.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -214,18 +210,9 @@ protected:
     void SetUp() override
     {
         SetProgramIniBaseName(U("tolvex"));
-        fakes.folders->home = tmp.path();
-        fakes.folders->documents = tmp.path() + U("/Documents");
-        const QString data = fakes.folders->documents + U("/TOLVEX");
-        const QString bin = tmp.path() + U("/bin");
-        QDir().mkpath(data);
-        QDir().mkpath(bin);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TV_BLANK_DB), bin + U("/TOLVEXDT_BLANK.FDB")));
-        fakes.engine->systemEngine = bin + U("/libEngine12.so");
-        QFile engine(fakes.engine->systemEngine);
-        ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
-        IniWriteBool(U("CONFIG"), U("ANSWER"), true, data);
-        w = std::make_unique<MainWindow>(QStringList{U("/PDF")}, bin + U("/tolvex"));
+        const StartFolders folders(fakes, tmp.path());
+        ASSERT_TRUE(folders.ready);
+        w = std::make_unique<MainWindow>(QStringList{U("/PDF")}, folders.bin + U("/tolvex"));
         InstallAcquisition(*w);
         w->show();
         w->FormActivate();
