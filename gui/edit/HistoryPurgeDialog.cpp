@@ -122,7 +122,7 @@ HistoryPurgeDialog::HistoryPurgeDialog(QSqlDatabase db, FolderGetter saveFolder,
 
 void HistoryPurgeDialog::buildUi()
 {
-    setObjectName(QStringLiteral("Fm_Delete"));
+    setObjectName(QStringLiteral("TFm_Delete"));
     setModal(true);
 
     auto* top = new QVBoxLayout(this);

@@ -375,7 +375,7 @@ StoreProgressWindow::~StoreProgressWindow() = default;
 
 void StoreProgressWindow::FormCreate()
 {
-    setObjectName(QStringLiteral("Fm_DtaCnv"));
+    setObjectName(QStringLiteral("TFm_DtaCnv"));
     Lb_MSG1 = new QLabel(this);
     Lb_MSG2 = new QLabel(this);
     ProgressBar1 = new QProgressBar(this);

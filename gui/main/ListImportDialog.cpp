@@ -225,15 +225,20 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     : QDialog(parent), db_(db)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setObjectName(QStringLiteral("TFm_Inport"));
     setWindowTitle(T("ﾘｽﾄ取込み"));
 
     Lb_TypeName = new QLabel(this);
+    Lb_TypeName->setObjectName(QStringLiteral("Lb_TypeName"));
     Bt_Open = new QPushButton(T("ﾌｧｲﾙ選択"), this);
+    Bt_Open->setObjectName(QStringLiteral("Bt_Open"));
     Lb_FileName = new QLabel(this);
+    Lb_FileName->setObjectName(QStringLiteral("Lb_FileName"));
     Lb_FileName->setFixedWidth(380);
     Lb_FileName->setFrameShape(QFrame::StyledPanel);
 
     Rg_First = new QGroupBox(T("1行目は？"), this);
+    Rg_First->setObjectName(QStringLiteral("Rg_First"));
     Rg_FirstItems = new QButtonGroup(this);
     auto* firstLayout = new QHBoxLayout(Rg_First);
     const char* const firstItems[] = {"ﾀｲﾄﾙ", "ﾃﾞｰﾀ"};
@@ -259,6 +264,17 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
                            {&Cb_LGROUPID, "ｸﾞﾙｰﾌﾟ識別№"}, {&Cb_LDRIVER, "ﾄﾞﾗｲﾊﾞｰ№"}});
     makePanel(Pn_ENTGRUP, {{&Cb_GGROUPCD, "ｸﾞﾙｰﾌﾟ識別№"}, {&Cb_GGROUPNM, "名称"}});
     makePanel(Pn_ENTDRVE, {{&Cb_DDRVERCD, "ﾄﾞﾗｲﾊﾞｰ№"}, {&Cb_DDRVERNM, "名称"}});
+    Pn_ENTLIST->setObjectName(QStringLiteral("Pn_ENTLIST"));
+    Cb_LETCCARD->setObjectName(QStringLiteral("Cb_LETCCARD"));
+    Cb_LCARNO->setObjectName(QStringLiteral("Cb_LCARNO"));
+    Cb_LGROUPID->setObjectName(QStringLiteral("Cb_LGROUPID"));
+    Cb_LDRIVER->setObjectName(QStringLiteral("Cb_LDRIVER"));
+    Pn_ENTGRUP->setObjectName(QStringLiteral("Pn_ENTGRUP"));
+    Cb_GGROUPCD->setObjectName(QStringLiteral("Cb_GGROUPCD"));
+    Cb_GGROUPNM->setObjectName(QStringLiteral("Cb_GGROUPNM"));
+    Pn_ENTDRVE->setObjectName(QStringLiteral("Pn_ENTDRVE"));
+    Cb_DDRVERCD->setObjectName(QStringLiteral("Cb_DDRVERCD"));
+    Cb_DDRVERNM->setObjectName(QStringLiteral("Cb_DDRVERNM"));
     // The three panels share one place; only the table's panel is shown.
     auto* panels = new QGridLayout;
     panels->addWidget(Pn_ENTLIST, 0, 0, Qt::AlignTop);
@@ -268,7 +284,9 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     Pn_ENTDRVE->hide();
 
     Bt_Exec = new QPushButton(T("登録"), this);
+    Bt_Exec->setObjectName(QStringLiteral("Bt_Exec"));
     Bt_Cancel = new QPushButton(T("ｷｬﾝｾﾙ"), this);
+    Bt_Cancel->setObjectName(QStringLiteral("Bt_Cancel"));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(Bt_Open);

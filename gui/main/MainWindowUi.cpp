@@ -177,6 +177,7 @@ RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
 
 void MainWindowUi::BuildControls(QMainWindow* window)
 {
+    window->setObjectName(QStringLiteral("TFm_Main"));
     // Single border, system menu only.
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

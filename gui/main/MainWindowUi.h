@@ -3,6 +3,34 @@
 // BuildControls(this) once in its constructor and then reaches every control
 // by its member pointer. Nothing here touches the database or the settings;
 // what the controls hold is loaded by the window afterwards.
+//
+// Every control carries its member's name as its object name, and the window
+// is TFm_Main (the other windows are TFm_ followed by their short name), so
+// that settings, tests and automation find them. How the names read:
+//
+// Prefixes (the kind of control)
+//   Bt_ button          Cb_ combo box       Ck_ check box       Dg_ data grid
+//   Dt_ date picker     Ed_ edit or spin    Gp_ radio group     Im_ image
+//   Lb_ label           Lx_ list box        Mm_ memo            Nv_ record navigator
+//   Pg_ page control    Pn_ panel           Rb_ radio button    Rg_ radio box
+//   Tb_ tab sheet       Tv_ tree            Tbl_ master-table dataset
+// A few carry no prefix: StatusBar1, Panel3, Gauge1, ProgressBar1.
+//
+// Abbreviations
+//   CAR vehicle number          ETC ETC card number         GRP, GRUP group
+//   DRV, DRVE driver            NOT note (the free item)    UID service login id
+//   EID service login list      ENT registered lists        RDM road master
+//   CORP road company           ROAD road                   IC toll gate
+//   ORIC toll-gate name not yet in the road master          Fr the "~" of a range
+//   Tx hint text                ReLoad reload a range list  SaveD save folder
+//   Opt hyphen option           S_ CSV file format          P_ print (proxy on Tb_Proxy)
+//   FLAG allocation flag        DFlag default flag          GetAMnt edit after a fetch
+//   UD reset on refetch         AddRD add road names        MyAdd, MyName the user
+//   SvLvl folder level          Fn file name                Cfg settings panel
+//   Maint, Mant2 edit windows   Outpu2 totals output        Waribiki discount billing
+//   Kitei terms of use          Abort, Abort2 About tabs    Inport list import
+//   Srv service                 Repdesign report designs    DoraPura road-information site
+//   SMain main-tab guide        Pgm the program             FB database engine
 #pragma once
 
 #include <QString>

@@ -74,7 +74,7 @@ QString TermsOfUseDialog::StoredContactAddress() { return T(kStoredContact); }
 
 TermsOfUseDialog::TermsOfUseDialog(QWidget* owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("Fm_Kitei"));
+    setObjectName(QStringLiteral("TFm_Kitei"));
     // A title bar without buttons: the window ends only by an answer.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);

@@ -3,6 +3,7 @@
 #include "core/settings/Ini.h"
 #include "platform/Fakes.h"
 
+#include "support/StartFolders.h"
 #include "support/TestUtil.h"
 #include <QDir>
 #include <QFile>
@@ -21,17 +22,10 @@ protected:
     void SetUp() override
     {
         SetProgramIniBaseName(U("tolvex"));
-        fakes.folders->home = tmp.path();
-        fakes.folders->documents = tmp.path() + U("/Documents");
-        data = fakes.folders->documents + U("/TOLVEX");
-        bin = tmp.path() + U("/bin");
-        QDir().mkpath(data);
-        QDir().mkpath(bin);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TV_BLANK_DB), bin + U("/TOLVEXDT_BLANK.FDB")));
-        fakes.engine->systemEngine = bin + U("/libEngine12.so");
-        QFile engine(fakes.engine->systemEngine);
-        ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
-        IniWriteBool(U("CONFIG"), U("ANSWER"), true, data);
+        const StartFolders folders(fakes, tmp.path());
+        ASSERT_TRUE(folders.ready);
+        data = folders.data;
+        bin = folders.bin;
     }
     void TearDown() override { SetProgramIniBaseName(QString()); }
 };
