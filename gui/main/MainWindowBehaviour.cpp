@@ -486,14 +486,10 @@ void MainWindowBehaviour::Lb_PgmSiteClick(QLabel* label)
     label->setPalette(p);
 }
 
-QString MainWindowBehaviour::IniBesideExecutable() const
+QString MainWindowBehaviour::ConfigurationFile() const
 {
-    const QFileInfo exe(w_.RS().ExeFilePath);
-    QString name = exe.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        name.truncate(dot);
-    return exe.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".ini");
+    // The file the program reads its settings from: the data folder's.
+    return ProgramIniPath(w_.RS().DataFolder);
 }
 
 void MainWindowBehaviour::Bt_IniEditClick()
@@ -505,7 +501,7 @@ void MainWindowBehaviour::Bt_IniEditClick()
                            "※ｱﾌﾟﾘｹｰｼｮﾝは終了されます、設定ﾌｧｲﾙ編集後再度起動して下さい。");
     if (platform::notifier().show(N::Kind::Warning, text, N::Buttons::YesNo, N::Answer::No) != N::Answer::Yes)
         return;
-    ShellOpen(IniBesideExecutable());
+    ShellOpen(ConfigurationFile());
     endProgram(0);
 }
 

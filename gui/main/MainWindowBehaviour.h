@@ -107,7 +107,7 @@ public:
     void ApplyLinkColors();
     QList<QLabel*> LinkLabels() const;
     // The configuration file beside the executable (hidden editing).
-    QString IniBesideExecutable() const;
+    QString ConfigurationFile() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

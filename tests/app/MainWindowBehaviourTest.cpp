@@ -626,18 +626,21 @@ TEST_F(MainWindowBehaviourTest, SettingsFileEditingNeedsCtrlAltRightClickAndCons
         } else {
             EXPECT_TRUE(shown().isEmpty());
         }
-        EXPECT_EQ(fakes.shell->opened, c.opened ? QStringList{tmp.path() + U("/bin/tolvex.ini")} : QStringList{});
+        EXPECT_EQ(fakes.shell->opened, c.opened ? QStringList{data + U("/tolvex.ini")} : QStringList{});
         EXPECT_EQ(ended, c.opened ? QList<int>{0} : QList<int>{});
     }
     EXPECT_FALSE(w->Bt_IniEdit->isVisibleTo(w->Tb_Other));
 }
 
-TEST_F(MainWindowBehaviourTest, IniBesideTheExecutableChangesItsExtension)
+// The hidden editor opens the file the settings are read from and written
+// to, wherever the data folder is (here moved by "/DIR").
+TEST_F(MainWindowBehaviourTest, ConfigurationEditorOpensTheFileTheProgramReads)
 {
-    w->RS().ExeFilePath = U("/opt/tv/TOLVEX.exe");
-    EXPECT_EQ(b->IniBesideExecutable(), U("/opt/tv/TOLVEX.ini"));
-    w->RS().ExeFilePath = U("/opt/tv/tolvex");
-    EXPECT_EQ(b->IniBesideExecutable(), U("/opt/tv/tolvex.ini"));
+    const QString moved = folder("elsewhere");
+    start({U("/DIR=") + moved});
+    w->SaveSettings();
+    EXPECT_EQ(b->ConfigurationFile(), moved + U("/tolvex.ini"));
+    EXPECT_TRUE(QFile::exists(b->ConfigurationFile()));
 }
 
 // ---- tab colours ------------------------------------------------------------------------------------
