@@ -323,7 +323,7 @@ TEST_F(MaintTrn, CsvStarsOnlyForOne)
     const QString folder = tmp.path() + U("/out/deep");
     main->Ed_SaveD2->setText(folder);
     QString proposed;
-    w->SaveDialog = [&](const QString&, const QString& p) {
+    w->saveFileDialog = [&](QWidget*, const QString& p, const QString&) {
         proposed = p;
         return folder + U("/mine");
     };
