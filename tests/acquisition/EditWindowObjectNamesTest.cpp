@@ -3,15 +3,10 @@
 // automation find them.
 #include "gui/edit/UsageEditWindow.h"
 #include "gui/fetch/FetchRun.h"
-#include "gui/main/MainWindow.h"
-#include "core/settings/Ini.h"
-#include "platform/Fakes.h"
 
-#include "UsageDb.h"
-#include "support/TestUtil.h"
+#include "EditWindowFixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -61,24 +56,13 @@ struct WindowCase {
     std::vector<Named> absent;
 };
 
-class EditWindowNames : public ::testing::Test {
+class EditWindowNames : public EditWindowFixture {
 protected:
-    platform::ScopedFakes fakes;
-    QTemporaryDir tmp;
-    UsageDb udb;
-    std::unique_ptr<MainWindow> main;
-
     void SetUp() override
     {
-        fakes.folders->home = tmp.path();
-        fakes.folders->documents = tmp.path() + U("/Documents");
-        QDir().mkpath(fakes.folders->documents);
-        SetProgramIniBaseName(U("tolvex"));
-        main = std::make_unique<MainWindow>(QStringList{}, tmp.path() + U("/bin/tolvex"));
-        main->DbConnection = udb.db;
+        EditWindowFixture::SetUp();
         InstallAcquisition(*main);
     }
-    void TearDown() override { SetProgramIniBaseName(QString()); }
 
     // Clicks BUTTON and hands the modal window it opens to CHECK, then
     // closes that window. False when no window opened.
