@@ -6,7 +6,11 @@
 
 namespace {
 
-QString Ymd(const QDate& d) { return QString::number(d.year() * 10000 + d.month() * 100 + d.day()); }
+// A day as the yyyymmdd number of UDATE; no day, no bound.
+QString Ymd(const QDate& d)
+{
+    return d.isValid() ? QString::number(d.year() * 10000 + d.month() * 100 + d.day()) : QString();
+}
 
 } // namespace
 
