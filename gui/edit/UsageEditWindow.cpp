@@ -153,6 +153,10 @@ void UsageEditWindow::buildUi()
     range(other, 0, new QLabel(T("ﾄﾞﾗｲﾊﾞｰ")), Cb_DRV1, Cb_DRV2);
     range(other, 1, new QLabel(T("ｸﾞﾙｰﾌﾟ")), Cb_GRP1, Cb_GRP2);
     range(other, 2, Lb_NOT, Cb_NOT1, Cb_NOT2);
+    for (QGridLayout* g : {basicRanges_, other}) {
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
+    }
     Pg_InpRange->addTab(Tb_InpCARETC, T("基本"));
     Pg_InpRange->addTab(Tb_InpOther, T("詳細"));
 
