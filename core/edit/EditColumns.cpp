@@ -1,4 +1,4 @@
-#include "gui/edit/EditColumns.h"
+#include "core/edit/EditColumns.h"
 
 #include "core/text/CsvUtil.h"
 #include "core/settings/Ini.h"
@@ -30,13 +30,12 @@ QList<EditColumn> ParseEditColumns(const QStringList& lines)
     return out;
 }
 
-DbField::Kind FieldTypeOfLetter(const QString& letter)
+const EditColumn* FindEditColumn(const QList<EditColumn>& columns, const QString& field)
 {
-    if (letter == QLatin1String("I"))
-        return DbField::Integer;
-    if (letter == QLatin1String("F"))
-        return DbField::Float;
-    return DbField::Text;
+    for (const EditColumn& c : columns)
+        if (c.field == field)
+            return &c;
+    return nullptr;
 }
 
 Qt::Alignment EditColumnAlignment(const QString& align)

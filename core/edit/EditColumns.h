@@ -3,8 +3,6 @@
 // letter, mask, alignment), plus the grid colours those windows share.
 #pragma once
 
-#include "gui/widgets/DbDataset.h"
-
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -26,9 +24,9 @@ struct EditColumn {
 // One line; missing parts are empty, a width that is not a number is 10.
 EditColumn ParseEditColumn(const QString& line);
 QList<EditColumn> ParseEditColumns(const QStringList& lines);
+// The line of FIELD, or null.
+const EditColumn* FindEditColumn(const QList<EditColumn>& columns, const QString& field);
 
-// "I" integer, "F" float, anything else text.
-DbField::Kind FieldTypeOfLetter(const QString& letter);
 Qt::Alignment EditColumnAlignment(const QString& align);
 // The stored (non-lookup) fields prefixed with ALIAS + ".", joined by ",".
 QString EditSelectList(const QList<EditColumn>& columns, const QString& alias);
