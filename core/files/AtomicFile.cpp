@@ -142,17 +142,30 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, const QSt
         throw TvError(failureMessage.isEmpty() ? defaultMessage(path) : failureMessage);
 }
 
-void AppendFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureMessage)
+bool TryAppendFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     QByteArray whole;
-    QFile old(path);
-    if (old.exists()) {
-        if (!old.open(QIODevice::ReadOnly))
-            throw TvError(failureMessage.isEmpty() ? defaultMessage(path) : failureMessage);
+    const QFileInfo info(path);
+    if (info.exists()) {
+        QFile old(path);
+        if (!info.isFile() || !old.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = info.isFile() ? old.errorString() : errnoText(EISDIR);
+            return false;
+        }
         whole = old.readAll();
-        if (old.error() != QFileDevice::NoError)
-            throw TvError(failureMessage.isEmpty() ? defaultMessage(path) : failureMessage);
+        if (old.error() != QFileDevice::NoError) {
+            if (error)
+                *error = old.errorString();
+            return false;
+        }
     }
     whole += bytes;
-    WriteFileAtomically(path, whole, failureMessage);
+    return TryWriteFileAtomically(path, whole, error);
+}
+
+void AppendFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureMessage)
+{
+    if (!TryAppendFileAtomically(path, bytes))
+        throw TvError(failureMessage.isEmpty() ? defaultMessage(path) : failureMessage);
 }

@@ -24,6 +24,8 @@ bool TryWriteFileAtomically(const QString& path, const QByteArray& bytes,
 // failed append leaves the file as it was.
 void AppendFileAtomically(const QString& path, const QByteArray& bytes,
                           const QString& failureMessage = QString());
+bool TryAppendFileAtomically(const QString& path, const QByteArray& bytes,
+                             QString* error = nullptr);
 
 // A fault for tests: the write after FAILAFTER bytes fails with ERRNOVALUE
 // (ENOSPC by default), as a full file system does. Cleared by std::nullopt.

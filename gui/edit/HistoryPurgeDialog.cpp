@@ -1,5 +1,7 @@
 #include "gui/edit/HistoryPurgeDialog.h"
 
+#include "core/files/AtomicFile.h"
+
 #include "core/database/Database.h"
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
@@ -84,39 +86,24 @@ QString PurgeBackupFileName(int year, int month, const QDateTime& now)
 
 void AppendBackupLines(const QString& path, const QStringList& lines)
 {
-    const QFileInfo before(path);
-    const bool existed = before.exists() && before.isFile();
-    const qint64 oldSize = existed ? before.size() : 0;
-    const QByteArray bytes = SjisLinesToFile(lines);
-
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        throw TvError(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙを作成できません。") + kCr + path + kCr + f.errorString());
-    }
-    const bool ok = f.write(bytes) == bytes.size() && f.flush();
-    const QString error = f.errorString();
-    f.close();
-    if (!ok || f.error() != QFileDevice::NoError) {
-        // Leave no partial lines behind: the file goes back to what it was.
-        if (existed)
-            QFile::resize(path, oldSize);
-        else
-            QFile::remove(path);
-        throw TvError(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙに書き込めません。") + kCr + path + kCr + error);
-    }
+    // The file is replaced whole: a full disk leaves it as it was, never
+    // with half a line at its end.
+    QString reason;
+    if (!TryAppendFileAtomically(path, SjisLinesToFile(lines), &reason))
+        throw TvError(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙに書き込めません。") + kCr + path + kCr + reason);
 }
 
-HistoryPurgeDialog::HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QString exeFolder, QWidget* parent)
+HistoryPurgeDialog::HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QString fallbackFolder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      db_(std::move(db)), saveFolder_(std::move(saveFolder)), exeFolder_(std::move(exeFolder))
+      db_(std::move(db)), saveFolder_(std::move(saveFolder)), fallbackFolder_(std::move(fallbackFolder))
 {
     buildUi();
     FormCreate();
 }
 
-HistoryPurgeDialog::HistoryPurgeDialog(QSqlDatabase db, FolderGetter saveFolder, QString exeFolder, QWidget* parent)
-    : HistoryPurgeDialog(DbGetter([db] { return db; }), std::move(saveFolder), std::move(exeFolder), parent)
+HistoryPurgeDialog::HistoryPurgeDialog(QSqlDatabase db, FolderGetter saveFolder, QString fallbackFolder, QWidget* parent)
+    : HistoryPurgeDialog(DbGetter([db] { return db; }), std::move(saveFolder), std::move(fallbackFolder), parent)
 {
 }
 
@@ -221,7 +208,7 @@ QString HistoryPurgeDialog::backupFolder() const
     const QString candidate = saveFolder_ ? saveFolder_() : QString();
     if (!candidate.isEmpty() && QFileInfo(candidate).isDir())
         return candidate;
-    return exeFolder_;
+    return fallbackFolder_;
 }
 
 QString HistoryPurgeDialog::BackupPath() const

@@ -32,10 +32,10 @@ public:
     using FolderGetter = std::function<QString()>;
 
     // Db: the connection to use (asked on every action). SaveFolder: the
-    // main window's Ed_SaveD text, the preferred backup folder. ExeFolder:
-    // the backup folder when that one does not exist.
-    HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QString exeFolder, QWidget* parent = nullptr);
-    HistoryPurgeDialog(QSqlDatabase db, FolderGetter saveFolder, QString exeFolder, QWidget* parent = nullptr);
+    // main window's Ed_SaveD text, the preferred backup folder. FallbackFolder
+    // (the data folder): the backup folder when that one does not exist.
+    HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QString fallbackFolder, QWidget* parent = nullptr);
+    HistoryPurgeDialog(QSqlDatabase db, FolderGetter saveFolder, QString fallbackFolder, QWidget* parent = nullptr);
 
     QSpinBox* Ed_Year = nullptr;
     QSpinBox* Ed_Month = nullptr;
@@ -67,6 +67,6 @@ private:
 
     DbGetter db_;
     FolderGetter saveFolder_;
-    QString exeFolder_;
+    QString fallbackFolder_; // the data folder: never the program's own
     QString lastBackupPath_;
 };

@@ -1,5 +1,7 @@
 #include "gui/edit/UsageEditWindow.h"
 
+#include "core/files/AtomicFile.h"
+
 #include "core/base/Clock.h"
 #include "core/base/Errors.h"
 #include "core/files/Shell.h"
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -453,10 +454,8 @@ void UsageEditWindow::Bt_CSVClick()
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".csv");
 
-    // Written beside the target and renamed over it: an old file of that
-    // name is replaced only by a complete new one.
-    QSaveFile out(name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(SjisLinesToFile(csvLines())) < 0 || !out.commit()) {
+    // An old file of that name is replaced only by a complete new one.
+    if (!TryWriteFileAtomically(name, SjisLinesToFile(csvLines()))) {
         platform::notifier().error(T(design_.csvWriteError).arg(QDir::toNativeSeparators(name)));
         return;
     }

@@ -351,7 +351,7 @@ void InstallAcquisition(MainWindow& main)
 
     MainWindow* m = &main;
     auto* purge = new HistoryPurgeDialog([m] { return m->DbConnection; }, [m] { return m->Ed_SaveD->text(); },
-                                 main.RS().ExeFolder, &main);
+                                 main.RS().DataFolder, &main);
     purge->setWindowTitle(main.windowTitle() + QStringLiteral(" = ﾃﾞｰﾀ削除"));
     purge->hide();
     if (main.Behaviour)

@@ -1,4 +1,5 @@
 #include "gui/edit/HistoryPurgeDialog.h"
+#include "core/files/AtomicFile.h"
 
 #include "UsageDb.h"
 #include "core/base/Clock.h"
@@ -91,13 +92,13 @@ protected:
     UsageDb d;
     platform::ScopedFakes fakes;
     Clock::Fixed clock{kNow};
-    QTemporaryDir saveDir, exeDir;
+    QTemporaryDir saveDir, dataDir;
     QString saveFolder = saveDir.path();
     std::unique_ptr<HistoryPurgeDialog> form;
 
     void SetUp() override
     {
-        form = std::make_unique<HistoryPurgeDialog>(d.db, [this] { return saveFolder; }, exeDir.path());
+        form = std::make_unique<HistoryPurgeDialog>(d.db, [this] { return saveFolder; }, dataDir.path());
     }
 
     void row(int udate, const char* card = "1111")
@@ -153,7 +154,7 @@ TEST_F(DeleteTest, QuestionsAndResultTexts)
     EXPECT_EQ(shown[2].text, U("対象 2023年 11月以前のﾃﾞｰﾀ削除が完了しました。"));
     EXPECT_TRUE(remaining().isEmpty());
     EXPECT_TRUE(filesIn(saveFolder).isEmpty());
-    EXPECT_TRUE(filesIn(exeDir.path()).isEmpty());
+    EXPECT_TRUE(filesIn(dataDir.path()).isEmpty());
 }
 
 TEST_F(DeleteTest, AnythingButYesCancels)
@@ -254,7 +255,7 @@ TEST_F(DeleteTest, NoRowsMeansNoFileAndNoSavedLine)
     answerYes();
     form->RunAction("DEL");
     EXPECT_TRUE(filesIn(saveFolder).isEmpty());
-    EXPECT_TRUE(filesIn(exeDir.path()).isEmpty());
+    EXPECT_TRUE(filesIn(dataDir.path()).isEmpty());
     EXPECT_EQ(lastText(), U("対象 2023年 6月以前のﾃﾞｰﾀ削除が完了しました。"));
     EXPECT_EQ(remaining(), QStringList{"20230701"});
 }
@@ -281,7 +282,7 @@ TEST_F(DeleteTest, SameMinutePurgesAppendToOneFile)
     EXPECT_EQ(lastText(), U("対象 2023年 6月以前のﾃﾞｰﾀ削除が完了しました。\r\r2件が ") + path + U(" に保存されました。"));
 }
 
-TEST_F(DeleteTest, BackupFallsBackToTheExeFolder)
+TEST_F(DeleteTest, BackupFallsBackToTheDataFolder)
 {
     for (const QString& candidate : {QString(), saveDir.path() + "/missing"}) {
         saveFolder = candidate;
@@ -290,8 +291,8 @@ TEST_F(DeleteTest, BackupFallsBackToTheExeFolder)
         choose(2023, 6);
         answerYes();
         form->RunAction("DEL");
-        EXPECT_EQ(filesIn(exeDir.path()), QStringList{kBackupName}) << candidate.toStdString();
-        QFile::remove(exeDir.path() + "/" + kBackupName);
+        EXPECT_EQ(filesIn(dataDir.path()), QStringList{kBackupName}) << candidate.toStdString();
+        QFile::remove(dataDir.path() + "/" + kBackupName);
     }
     EXPECT_FALSE(QFileInfo::exists(saveDir.path() + "/missing"));
 }
@@ -324,6 +325,30 @@ TEST_F(DeleteTest, AppendKeepsAnExistingFile)
     AppendBackupLines(path, {U("\"二\","), U("\"三\",")});
     EXPECT_EQ(ReadAll(path), SjisEncode(U("\"一\",\r\n\"二\",\r\n\"三\",\r\n")));
     EXPECT_THROW(AppendBackupLines(saveFolder + "/none/x.CSV", {"a"}), TvError);
+}
+
+} // namespace
+
+namespace {
+
+// A full disk while the backup is written: nothing is deleted and a backup
+// of that name keeps its old lines.
+TEST_F(DeleteTest, FullDiskDuringTheBackupDeletesNothing)
+{
+    const QString path = saveFolder + "/" + kBackupName;
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("\"old\",\r\n");
+    }
+    row(20230501);
+    choose(2023, 6);
+    answerYes();
+    InjectWriteFaultForTesting(InjectedWriteFault{0, ENOSPC});
+    EXPECT_THROW(form->RunAction("DEL"), TvError);
+    InjectWriteFaultForTesting(std::nullopt);
+    EXPECT_EQ(remaining(), QStringList{"20230501"});
+    EXPECT_EQ(ReadAll(path), QByteArray("\"old\",\r\n"));
 }
 
 } // namespace
