@@ -1,12 +1,13 @@
 #include "core/database/EngineCheck.h"
 #include "core/program/ProgramStart.h"
+#include "core/base/Errors.h"
+#include "gui/app/Application.h"
 #include "gui/fetch/FetchRun.h"
 #include "gui/main/MainWindow.h"
 #include "platform/BrowserEngine.h"
 #include "platform/DesktopServices.h"
 #include "platform/Termination.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     platform::PrepareBrowserEngine();
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     platform::UseDesktopServices();
     platform::QuitOnTerminationSignals();
     // Before the first connection: a private engine beside the program.
@@ -54,12 +55,18 @@ int main(int argc, char** argv)
     const QString first = args.isEmpty() ? QString() : args.takeFirst();
     const QString exe = QFileInfo(QCoreApplication::applicationDirPath() + QLatin1Char('/')
                                   + QFileInfo(first).fileName()).absoluteFilePath();
-    int status;
-    {
+    int status = 1;
+    try {
         MainWindow w(args, first.isEmpty() ? QCoreApplication::applicationFilePath() : exe);
         InstallAcquisition(w);
         w.show();
         status = app.exec();
+    } catch (const std::exception& e) {
+        // Failed before the event loop ran (or while the window closed).
+        const QString m = dynamic_cast<const TvError*>(&e) ? static_cast<const TvError&>(e).message()
+                                                           : QString::fromUtf8(e.what());
+        Application::ReportAndExit(m);
+        status = 1;
     }
     return status;
 }

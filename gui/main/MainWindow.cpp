@@ -29,7 +29,13 @@ MainWindow::MainWindow(const QStringList& args, const QString& exeFilePath, QWid
 {
     BuildControls(this);
     connect(Bt_Exec, &QPushButton::clicked, this, &MainWindow::Bt_ExecClick);
-    FormCreate(args, exeFilePath);
+    try {
+        FormCreate(args, exeFilePath);
+    } catch (...) {
+        // A failed start leaves no marker that would refuse the next run.
+        ReleaseSingleInstance(state_);
+        throw;
+    }
 }
 
 QString MainWindow::CheckPrinter()

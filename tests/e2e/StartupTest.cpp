@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class Startup : public ::testing::Test {
@@ -112,4 +114,50 @@ TEST_F(Startup, WithoutADisplayNothingWaitsForAPerson)
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(U(c.out)));
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(U(c.err)));
     }
+}
+
+// A configuration file that cannot be written: the run ends with status 1
+// and a message, its marker is released, and the next run starts.
+TEST_F(Startup, UnwritableConfigurationEndsTheRunAndReleasesTheMarker)
+{
+    acceptTerms();
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        // Root writes through file modes: a read-only file system refuses it.
+        QDir().rename(data(), data() + U(".seed"));
+        QDir().mkpath(data());
+        mounted = QProcess::execute(U("mount"), {U("-t"), U("tmpfs"), U("-o"), U("size=4m"), U("tmpfs"), data()}) == 0;
+        if (!mounted)
+            GTEST_SKIP() << "no tmpfs mount here";
+        QFile::copy(data() + U(".seed/tolvex.ini"), data() + U("/tolvex.ini"));
+        ASSERT_EQ(QProcess::execute(U("mount"), {U("-o"), U("remount,ro"), data()}), 0);
+    } else {
+        QFile(data() + U("/tolvex.ini")).setPermissions(QFileDevice::ReadOwner);
+        QFile(data()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TOLVEX_EXE), {U("/R"), U("/DS=1")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (mounted)
+        QProcess::execute(U("umount"), {data()});
+    else
+        QFile(data()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(err.contains(U("tolvex.ini に書き込めません"))) << err.toStdString();
+    EXPECT_TRUE(QDir(tmp.path() + U("/run/tolvex")).entryList(QDir::Files).isEmpty()) << "marker left behind";
+
+    // Writable again: the next run is not refused.
+    if (mounted) {
+        QDir(data()).removeRecursively();
+        QDir().rename(data() + U(".seed"), data());
+    } else {
+        QFile(data() + U("/tolvex.ini")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // (With no login registered it has nothing to fetch, but it runs.)
+    EXPECT_GE(run({U("/R"), U("/DS=1")}), 0);
+    EXPECT_FALSE(runLog().contains(U("①重複起動")));
+    EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
 }
