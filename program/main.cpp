@@ -1,5 +1,5 @@
 #include "core/database/EngineCheck.h"
-#include "gui/fetch/FetchRun.h"
+#include "gui/fetch/FetchRunUi.h"
 #include "gui/main/MainWindow.h"
 #include "platform/BrowserEngine.h"
 #include "platform/DesktopServices.h"

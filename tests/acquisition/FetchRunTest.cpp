@@ -1,4 +1,4 @@
-#include "gui/fetch/FetchRun.h"
+#include "core/fetch/FetchRequest.h"
 
 #include "support/TestUtil.h"
 #include <gtest/gtest.h>
@@ -14,9 +14,8 @@ TEST(FetchRunCsv, FileNames)
         {true, "NOW", "TOLVEX_20240405.CSV"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FetchRun::FetchCsvPath(U("/data/csv/"), U("/opt/tolvex/tolvex"), c.unattended, U(c.mode), first,
-                                         last, today),
+        EXPECT_EQ(FetchCsvPath(U("/data/csv/"), U("/opt/tolvex/tolvex"), c.unattended, U(c.mode), first, last, today),
                   U("/data/csv/") + U(c.name))
             << c.mode;
-    EXPECT_EQ(FetchRun::FetchCsvPath(U("/d"), U("/x/brenta.exe"), false, QString(), first, last, today), U("/d/BRENTA.CSV"));
+    EXPECT_EQ(FetchCsvPath(U("/d"), U("/x/brenta.exe"), false, QString(), first, last, today), U("/d/BRENTA.CSV"));
 }

@@ -1,4 +1,5 @@
-// The statement-service conversation against a scripted browser.
+// The statement-service conversation against a scripted browser, followed
+// by the fetch window.
 #include "gui/fetch/StatementFetchWindow.h"
 #include "core/text/CsvUtil.h"
 #include "platform/Fakes.h"
@@ -111,16 +112,18 @@ struct Site {
 class WebGet : public ::testing::Test {
 protected:
     platform::ScopedFakes fakes;
+    StatementConversation c;
     StatementFetchWindow w;
-    FetchRequest req;
+    ConversationRequest req;
     QStringList rows;
     QStringList opened; // across browsers
 
     void SetUp() override
     {
-        w.Pause = [](int) {};
-        w.PageTimeout = 1200;
-        w.ScriptStartTimeout = 0;
+        c.Pause = [](int) {};
+        c.PageTimeout = 1200;
+        c.ScriptStartTimeout = 0;
+        w.AbortRequested = [this] { c.Abort(); };
         req.topUrl = U("https://svc.test/top");
         req.date1 = QDate(2024, 3, 1);
         req.date2 = QDate(2024, 3, 31);
@@ -128,8 +131,8 @@ protected:
     }
     void run(Site& site)
     {
-        w.BrowserFactory = [&site] { return site.make(); };
-        w.Execute(req, rows);
+        c.BrowserFactory = [&site] { return site.make(); };
+        c.Execute(req, rows, w);
     }
 };
 
@@ -150,15 +153,15 @@ TEST_F(WebGet, CollectsEveryPageAndMonthNewestFirstAndLogsOut)
     req.logins = {{U("user01"), U("pass word,\"1"), U("")}};
     run(site);
 
-    ASSERT_EQ(w.Outcomes.size(), 1);
-    EXPECT_TRUE(w.Outcomes[0].ok) << w.Outcomes[0].reason.toStdString();
-    EXPECT_EQ(w.Outcomes[0].rows, 3);
+    ASSERT_EQ(c.Outcomes.size(), 1);
+    EXPECT_TRUE(c.Outcomes[0].ok) << c.Outcomes[0].reason.toStdString();
+    EXPECT_EQ(c.Outcomes[0].rows, 3);
     ASSERT_EQ(rows.size(), 3);
     // Sorted by vehicle, card, exit date and time.
     EXPECT_EQ(CsvField(rows[0], 3), U("2024/02/20"));
     EXPECT_EQ(CsvField(rows[2], 3), U("2024/03/02"));
-    EXPECT_TRUE(w.TopPageReached);
-    EXPECT_EQ(w.Browser, nullptr); // freed at the end of the run
+    EXPECT_TRUE(c.TopPageReached);
+    EXPECT_EQ(c.Browser, nullptr); // freed at the end of the run
     EXPECT_EQ(w.Gauge1->value(), 50);
     EXPECT_EQ(w.Lb_MSG1->text(), U("user01 : 24/03/01～24/03/31"));
 }
@@ -173,13 +176,13 @@ TEST_F(WebGet, TheSearchFormIsFilledAsThePageExpects)
     req.vehicleNo = U(" 12 ");
     FakeBrowser* b = nullptr;
     QStringList calls;
-    w.BrowserFactory = [&] {
+    c.BrowserFactory = [&] {
         auto p = site.make();
         b = site.browser;
         b->beforeScript = [&](const QString&) { calls = b->calls; };
         return p;
     };
-    w.Execute(req, rows);
+    c.Execute(req, rows, w);
     EXPECT_TRUE(calls.contains(U("text:risLoginId=user01")));
     EXPECT_TRUE(calls.contains(U("text:risPassword=secret")));
     EXPECT_TRUE(calls.contains(U("attr:sokoKbn[1].checked=True")));   // a vehicle given
@@ -197,14 +200,14 @@ TEST_F(WebGet, ShortLayoutLeavesTheRowCountAlone)
     site.routes.prepend({U("submitKensaku"), U("p1")});
     req.logins = {{U("user01"), U("secret"), U("")}};
     QStringList calls;
-    w.BrowserFactory = [&] {
+    c.BrowserFactory = [&] {
         auto p = site.make();
         FakeBrowser* b = site.browser;
         b->beforeScript = [&calls, b](const QString&) { calls = b->calls; };
         return p;
     };
-    w.Execute(req, rows);
-    EXPECT_EQ(w.Parse.SearchMode, U("C"));
+    c.Execute(req, rows, w);
+    EXPECT_EQ(c.Parse.SearchMode, U("C"));
     for (const QString& c : calls)
         EXPECT_FALSE(c.startsWith(U("option:hyojiCnt"))) << c.toStdString();
 }
@@ -217,11 +220,11 @@ TEST_F(WebGet, FailedLoginsAreReportedAndTheNextLoginFollows)
     site.refusedUser = U("bad");
     req.logins = {{U("bad"), U("wrong"), U("")}, {U("nopass"), U(""), U("")}, {U("good"), U("pw"), U("")}};
     run(site);
-    ASSERT_EQ(w.Outcomes.size(), 3);
-    EXPECT_FALSE(w.Outcomes[0].ok);
-    EXPECT_EQ(w.Outcomes[0].reason, U("ﾛｸﾞｲﾝできませんでした。ﾕｰｻﾞｰIDとﾊﾟｽﾜｰﾄﾞをご確認下さい。"));
-    EXPECT_FALSE(w.Outcomes[1].ok);
-    EXPECT_TRUE(w.Outcomes[2].ok);
+    ASSERT_EQ(c.Outcomes.size(), 3);
+    EXPECT_FALSE(c.Outcomes[0].ok);
+    EXPECT_EQ(c.Outcomes[0].reason, U("ﾛｸﾞｲﾝできませんでした。ﾕｰｻﾞｰIDとﾊﾟｽﾜｰﾄﾞをご確認下さい。"));
+    EXPECT_FALSE(c.Outcomes[1].ok);
+    EXPECT_TRUE(c.Outcomes[2].ok);
     EXPECT_EQ(rows.size(), 1);
 }
 
@@ -235,9 +238,9 @@ TEST_F(WebGet, AMonthThatFailsDropsTheWholeLogin)
     site.routes.prepend({U("taisyoYM=202402"), U("feb")});
     req.logins = {{U("user01"), U("pw"), U("")}};
     run(site);
-    ASSERT_EQ(w.Outcomes.size(), 1);
-    EXPECT_FALSE(w.Outcomes[0].ok);
-    EXPECT_EQ(w.Outcomes[0].reason, U("2024年 2月の明細を取得できませんでした。"));
+    ASSERT_EQ(c.Outcomes.size(), 1);
+    EXPECT_FALSE(c.Outcomes[0].ok);
+    EXPECT_EQ(c.Outcomes[0].reason, U("2024年 2月の明細を取得できませんでした。"));
     EXPECT_TRUE(rows.isEmpty());
 }
 
@@ -249,8 +252,8 @@ TEST_F(WebGet, ANextPageThatNeverLoadsDropsTheLogin)
     site.routes.prepend({U("submitKensaku"), U("p1")});
     req.logins = {{U("user01"), U("pw"), U("")}};
     run(site);  // "pageNo=2" opens nothing
-    ASSERT_EQ(w.Outcomes.size(), 1);
-    EXPECT_FALSE(w.Outcomes[0].ok);
+    ASSERT_EQ(c.Outcomes.size(), 1);
+    EXPECT_FALSE(c.Outcomes[0].ok);
     EXPECT_TRUE(rows.isEmpty());
 }
 
@@ -262,11 +265,11 @@ TEST_F(WebGet, EndlessNextPagesStopAtTheLimit)
     site.routes.prepend({U("submitKensaku"), U("p1")});
     site.routes.prepend({U("pageNo=2"), U("p1")}); // every page has another
     req.logins = {{U("user01"), U("pw"), U("")}};
-    w.MaxPagesPerCollection = 5;
+    c.MaxPagesPerCollection = 5;
     run(site);
-    ASSERT_EQ(w.Outcomes.size(), 1);
-    EXPECT_FALSE(w.Outcomes[0].ok);
-    EXPECT_EQ(w.Outcomes[0].reason, U("明細のﾍﾟｰｼﾞ数が上限(5)を超えました。"));
+    ASSERT_EQ(c.Outcomes.size(), 1);
+    EXPECT_FALSE(c.Outcomes[0].ok);
+    EXPECT_EQ(c.Outcomes[0].reason, U("明細のﾍﾟｰｼﾞ数が上限(5)を超えました。"));
     EXPECT_TRUE(rows.isEmpty());
 }
 
@@ -276,8 +279,8 @@ TEST_F(WebGet, ATopPageThatNeverAnswersEndsTheRun)
     site.routes.removeIf([](const auto& r) { return r.second == U("top"); });
     req.logins = {{U("user01"), U("pw"), U("")}};
     run(site);
-    EXPECT_FALSE(w.TopPageReached);
-    EXPECT_TRUE(w.Outcomes.isEmpty());
+    EXPECT_FALSE(c.TopPageReached);
+    EXPECT_TRUE(c.Outcomes.isEmpty());
     EXPECT_TRUE(rows.isEmpty());
 }
 
@@ -287,7 +290,7 @@ TEST_F(WebGet, CancelKeepsTheRowsSoFarAndWarns)
     site.pages[U("p1")] = {resultPage({row(U("2024/03/02"), U("10:00"), U("1234********5678"), U("品川 1"), 800)}, QString(), {})};
     site.routes.prepend({U("submitKensaku"), U("p1")});
     req.logins = {{U("first"), U("pw"), U("")}, {U("second"), U("pw"), U("")}};
-    w.BrowserFactory = [&] {
+    c.BrowserFactory = [&] {
         auto p = site.make();
         FakeBrowser* b = site.browser;
         // The user presses cancel while the second login signs in.
@@ -298,14 +301,14 @@ TEST_F(WebGet, CancelKeepsTheRowsSoFarAndWarns)
         };
         return p;
     };
-    w.Execute(req, rows);
-    EXPECT_TRUE(w.Cancelled());
+    c.Execute(req, rows, w);
+    EXPECT_TRUE(c.Cancelled());
     EXPECT_EQ(rows.size(), 1);
     EXPECT_EQ(fakes.notifier->texts(), QStringList{U("取得を中断します。\r\r※直前までに取得したデータは処理されます。")});
 }
 
 TEST(WebGetText, LoginLine)
 {
-    EXPECT_EQ(StatementFetchWindow::LoginLine(U("u"), QDate(2024, 3, 5), QDate(2024, 3, 5)), U("u : 24/03/05"));
-    EXPECT_EQ(StatementFetchWindow::LoginLine(U("u"), QDate(2024, 3, 5), QDate(2024, 4, 1)), U("u : 24/03/05～24/04/01"));
+    EXPECT_EQ(StatementConversation::LoginLine(U("u"), QDate(2024, 3, 5), QDate(2024, 3, 5)), U("u : 24/03/05"));
+    EXPECT_EQ(StatementConversation::LoginLine(U("u"), QDate(2024, 3, 5), QDate(2024, 4, 1)), U("u : 24/03/05～24/04/01"));
 }
