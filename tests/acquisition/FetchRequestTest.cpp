@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -255,4 +256,27 @@ TEST_F(FetchRequests, TheLoginsOfARequest)
               (QList<ServiceLogin>{{U("early"), U("p,\"1"), U("本社")}, {U("late"), U("p 2"), U("")}}));
     EXPECT_EQ(FetchLogins(db.db, U("late")), (QList<ServiceLogin>{{U("late"), U("p 2"), U("")}}));
     EXPECT_TRUE(FetchLogins(db.db, U("nobody")).isEmpty());
+}
+
+TEST_F(FetchRequests, AProblemBringsItsPageToTheFront)
+{
+    writeIni(QString());
+    auto w = start({U("/PDF")});
+    FetchRunUi ui(*w);
+    struct Case { const char* message; QWidget* page; QWidget* subPage; } cases[] = {
+        {"利用証明書(PDF)保存ﾌｫﾙﾀﾞが見つかりません。", w->Tb_PDF, nullptr},
+        {"保存ﾌｫﾙﾀﾞが指定されていません。", w->Tb_Entry, w->Tb_Other},
+    };
+    for (const Case& c : cases) {
+        w->Pg_Main->setCurrentIndex(0);
+        w->Pg_Entry->setCurrentIndex(0);
+        ui.ProblemShown(U(c.message));
+        EXPECT_EQ(w->Pg_Main->currentWidget(), c.page) << c.message;
+        if (c.subPage)
+            EXPECT_EQ(w->Pg_Entry->currentWidget(), c.subPage) << c.message;
+    }
+    // Any other message leaves the pages alone.
+    w->Pg_Main->setCurrentIndex(0);
+    ui.ProblemShown(U("【登録型ｻｰﾋﾞｽ ID】の指定がありません。"));
+    EXPECT_EQ(w->Pg_Main->currentIndex(), 0);
 }
