@@ -42,12 +42,12 @@ FetchSettings ReadFetchSettings(const QString& dataFolder, bool pdfTab)
     s.hyphenCard = boolean("OPT_ETC", true);
     s.extendedLayout = !boolean("CSV_FMT", true);
     const QString flag = str("DEFAULT_FLAG", QString()).trimmed();
-    s.defaultFlag = flag == QLatin1String("1") ? 1 : flag == QLatin1String("2") ? 2 : flag == QLatin1String("3") ? 3 : 0;
+    s.store.defaultFlag = flag == QLatin1String("1") ? 1 : flag == QLatin1String("2") ? 2 : flag == QLatin1String("3") ? 3 : 0;
     const QString maint = str("GET_Maintenance", QStringLiteral("0")).trimmed();
     s.editAfter = maint == QLatin1String("1") ? 1 : maint == QLatin1String("2") ? 2 : 0;
-    s.driversAfresh = boolean("REGET_DEL_DRV", false);
-    s.flagsAfresh = boolean("REGET_DEL_FLAG", false);
-    s.inferRoads = boolean("OP_ROAD", true);
+    s.store.driversAfresh = boolean("REGET_DEL_DRV", false);
+    s.store.flagsAfresh = boolean("REGET_DEL_FLAG", false);
+    s.store.inferRoads = boolean("OP_ROAD", true);
     if (pdfTab) {
         s.pdfGet = boolean("PDF_GET", false);
         if (s.pdfGet)
@@ -85,30 +85,22 @@ FetchRequest FetchRequestFromSwitches(const RunState& s, const QDate& today, con
 
     // The period as the pickers take it: an invalid day changes nothing.
     DefaultPeriod(r.first, r.last, today);
-    auto setFirst = [&](const QDate& d) {
-        if (!d.isValid())
+    using Rule = void (*)(QDate&, QDate&, const QDate&);
+    auto set = [&](QDate& day, const QDate& wanted, Rule changed) {
+        if (!wanted.isValid())
             return;
-        const QDate day = qBound(kEarliestDay, d, kLatestDay);
-        if (day == r.first)
+        const QDate d = qBound(kEarliestDay, wanted, kLatestDay);
+        if (d == day)
             return;
-        r.first = day;
-        FirstDayChanged(r.first, r.last, today);
-    };
-    auto setLast = [&](const QDate& d) {
-        if (!d.isValid())
-            return;
-        const QDate day = qBound(kEarliestDay, d, kLatestDay);
-        if (day == r.last)
-            return;
-        r.last = day;
-        LastDayChanged(r.first, r.last, today);
+        day = d;
+        changed(r.first, r.last, today);
     };
     if (o.datesValid) {
-        setFirst(DateOf(YmdToDate(o.date1.toInt())));
-        setLast(DateOf(YmdToDate(o.date2.toInt())));
+        set(r.first, DateOf(YmdToDate(o.date1.toInt())), &FirstDayChanged);
+        set(r.last, DateOf(YmdToDate(o.date2.toInt())), &LastDayChanged);
     } else if (o.offsetsValid) {
-        setFirst(today.addDays(o.offset1));
-        setLast(today.addDays(o.offset2));
+        set(r.first, today.addDays(o.offset1), &FirstDayChanged);
+        set(r.last, today.addDays(o.offset2), &LastDayChanged);
     }
 
     // A bound given as zero or less stays open.
@@ -142,10 +134,7 @@ FetchRequest FetchRequestFromSwitches(const RunState& s, const QDate& today, con
     r.pdfWanted = f.pdfGet;
     r.pdfFolder = f.pdfFolder;
     r.editAfter = f.editAfter;
-    r.store.defaultFlag = f.defaultFlag;
-    r.store.driversAfresh = f.driversAfresh;
-    r.store.flagsAfresh = f.flagsAfresh;
-    r.store.inferRoads = f.inferRoads;
+    r.store = f.store;
     return r;
 }
 

@@ -66,9 +66,8 @@ struct FetchSettings {
     QString saveFolder;
     bool hyphenCar = true, hyphenCard = true;
     bool extendedLayout = false;
-    int defaultFlag = 0;            // 0 none, 1..3
     int editAfter = 0;
-    bool driversAfresh = false, flagsAfresh = false, inferRoads = true;
+    UsageStoreOptions store;
     bool pdfGet = false;
     QString pdfFolder;              // read only when pdfGet
 };

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -277,8 +276,6 @@ void MainWindow::FormActivate()
                                 + Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
         CreateCustomerLinks();
         Masters.ReloadAllRangeLists();
-        Lx_ID->clear();
-        Lx_ID2->clear();
         Masters.FillIndexChoices(s.VersionText.toDouble() >= 10);
         QApplication::restoreOverrideCursor();
     } catch (const TvError& e) {

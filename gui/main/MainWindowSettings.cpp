@@ -69,11 +69,11 @@ void MainWindow::LoadSettings()
     Ed_FLAG2->setText(str("FLAG2", QString()));
     Ed_FLAG3->setText(str("FLAG3", QString()));
     QRadioButton* const flags[] = {Rb_DFlagN, Rb_DFlag1, Rb_DFlag2, Rb_DFlag3};
-    SetRadioChecked({Rb_DFlag1, Rb_DFlag2, Rb_DFlag3, Rb_DFlagN}, flags[fetch.defaultFlag]);
+    SetRadioChecked({Rb_DFlag1, Rb_DFlag2, Rb_DFlag3, Rb_DFlagN}, flags[fetch.store.defaultFlag]);
     QRadioButton* const edits[] = {Rb_GetAMnt0, Rb_GetAMnt1, Rb_GetAMnt2};
     SetRadioChecked({Rb_GetAMnt0, Rb_GetAMnt1, Rb_GetAMnt2}, edits[fetch.editAfter]);
-    Ck_UDdrv->setChecked(fetch.driversAfresh);
-    Ck_UDflg->setChecked(fetch.flagsAfresh);
+    Ck_UDdrv->setChecked(fetch.store.driversAfresh);
+    Ck_UDflg->setChecked(fetch.store.flagsAfresh);
 
     const QString note = str("NOTE_NAME", kUnsetNote).trimmed();
     Cb_NoteNm->clear();
@@ -109,7 +109,7 @@ void MainWindow::LoadSettings()
     Ed_MyAdd1->setText(str("MyAdd1", QString()));
     Ed_MyAdd2->setText(str("MyAdd2", QString()));
     Ed_MyName->setText(str("MyName", QString()));
-    Ck_AddRD->setChecked(fetch.inferRoads);
+    Ck_AddRD->setChecked(fetch.store.inferRoads);
     s.ServerDatabase = str("DBS", QString()).trimmed();
     s.LogFolder = str("LOG", dir);
     if (s.LogFolder.trimmed().isEmpty())
