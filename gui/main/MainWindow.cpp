@@ -152,9 +152,10 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
 
     s.FetchStartTime = Clock::Now();
     s.FirstActivation = true;
-    const QDate today = Clock::Today();
-    Dt_Date1->setDate(today.addDays(-62));
-    Dt_Date2->setDate(Dt_Date1->date().addDays(62));
+    QDate first, last;
+    DefaultPeriod(first, last, Clock::Today());
+    Dt_Date1->setDate(first);
+    Dt_Date2->setDate(last);
 
     if (sideEffects) {
         LoadSettings();

@@ -68,7 +68,7 @@ struct RecordingHost : FetchRunHost, ConversationProgress {
     void Warn(const QString& t) override { messages << U("W:") + t; }
 };
 
-class Run : public ::testing::Test {
+class FetchRuns : public ::testing::Test {
 protected:
     platform::ScopedFakes fakes;
     Clock::Fixed clock{QDateTime(QDate(2024, 4, 5), QTime(9, 0))};
@@ -116,7 +116,7 @@ protected:
 
 } // namespace
 
-TEST_F(Run, ProblemsStopTheRunAndOnlyAWindowMovesToThem)
+TEST_F(FetchRuns, ProblemsStopTheRunAndOnlyAWindowMovesToThem)
 {
     addLogin("user01", "pw");
     r.saveFolder = tmp.path() + U("/none");
@@ -131,7 +131,7 @@ TEST_F(Run, ProblemsStopTheRunAndOnlyAWindowMovesToThem)
     }
 }
 
-TEST_F(Run, AFetchIsWrittenStoredCountedAndReported)
+TEST_F(FetchRuns, AFetchIsWrittenStoredCountedAndReported)
 {
     addLogin("user01", "pw word,\"1");
     for (bool unattended : {false, true}) {
@@ -157,7 +157,7 @@ TEST_F(Run, AFetchIsWrittenStoredCountedAndReported)
     EXPECT_EQ(IniReadInteger(U("CONFIG"), U("COUNT"), 0, s.DataFolder), 2);
 }
 
-TEST_F(Run, FailedLoginsAreListed)
+TEST_F(FetchRuns, FailedLoginsAreListed)
 {
     site.refusedUser = U("bad");
     const QString refused = U("・bad : ﾛｸﾞｲﾝできませんでした。ﾕｰｻﾞｰIDとﾊﾟｽﾜｰﾄﾞをご確認下さい。");
@@ -172,7 +172,7 @@ TEST_F(Run, FailedLoginsAreListed)
               QStringList{U("W:取得完了、 取得ﾃﾞｰﾀ件数 1件\r\r次のﾛｸﾞｲﾝは取得できませんでした。\r") + refused});
 }
 
-TEST_F(Run, AnUnreachableServiceStoresNothingButCounts)
+TEST_F(FetchRuns, AnUnreachableServiceStoresNothingButCounts)
 {
     addLogin("user01", "pw");
     site.routes.removeIf([](const auto& route) { return route.second == U("top"); });
@@ -188,7 +188,7 @@ TEST_F(Run, AnUnreachableServiceStoresNothingButCounts)
     EXPECT_EQ(s.RunCount, 1);
 }
 
-TEST_F(Run, NoLoginToFetchWith)
+TEST_F(FetchRuns, NoLoginToFetchWith)
 {
     addLogin("user01", "pw");
     r.loginId = U("nobody");
@@ -199,7 +199,7 @@ TEST_F(Run, NoLoginToFetchWith)
     EXPECT_EQ(host.busy, 0);
 }
 
-TEST_F(Run, AFailedStoringIsToldAndClosesItsWindow)
+TEST_F(FetchRuns, AFailedStoringIsToldAndClosesItsWindow)
 {
     addLogin("user01", "pw");
     db.exec(U("alter table USEHIST add constraint TEST_PRICE check (PRICE<>800)"));
