@@ -5,7 +5,7 @@
 // road master of 1,000 toll gates, 50 roads and 10 companies, with 10,000
 // rows already stored for 16 of the days. Every run builds its database
 // first (not timed).
-#include "gui/fetch/StoreProgressWindow.h"
+#include "core/fetch/UsageStore.h"
 #include "core/database/Database.h"
 #include "core/masters/DiscountNames.h"
 #include "core/database/SchemaUpgrader.h"

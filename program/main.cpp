@@ -2,7 +2,7 @@
 #include "core/program/ProgramStart.h"
 #include "core/base/Errors.h"
 #include "gui/app/Application.h"
-#include "gui/fetch/FetchRun.h"
+#include "gui/fetch/FetchRunUi.h"
 #include "gui/main/MainWindow.h"
 #include "platform/BrowserEngine.h"
 #include "platform/DesktopServices.h"

@@ -3,6 +3,8 @@
 // tests use it without widgets.
 #pragma once
 
+#include "core/fetch/FetchRequest.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -70,6 +72,9 @@ public:
     bool InstanceClaimed = false;   // this process holds the instance marker
 
     // Fetch.
+    // The logins and the card filter of the last run, kept until the next.
+    QList<ServiceLogin> FetchLogins;
+    QStringList FetchCardFilter;
     QStringList FetchedRows;
     QStringList FetchErrorMessages, FetchErrorDetails;
     QDateTime FetchStartTime;

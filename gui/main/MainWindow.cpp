@@ -2,6 +2,7 @@
 
 #include "core/database/Database.h"
 #include "core/database/EngineCheck.h"
+#include "gui/fetch/FetchRunUi.h"
 #include "gui/main/ListImportDialog.h"
 #include "core/database/SchemaUpgrader.h"
 #include "core/base/Clock.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -45,6 +45,11 @@ QString MainWindow::CheckPrinter()
 
 void MainWindow::Bt_ExecClick()
 {
+    RunFetch(nullptr);
+}
+
+void MainWindow::RunFetch(const FetchRequest* request)
+{
     // One run at a time: the run state holds one fetch.
     if (runInProgress_ || !ExecHook)
         return;
@@ -53,7 +58,7 @@ void MainWindow::Bt_ExecClick()
     Bt_Exec->setEnabled(false);
     int status = 1;
     try {
-        status = ExecHook();
+        status = ExecHook(request);
     } catch (...) {
         status = 1;
     }
@@ -158,9 +163,10 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
 
     s.FetchStartTime = Clock::Now();
     s.FirstActivation = true;
-    const QDate today = Clock::Today();
-    Dt_Date1->setDate(today.addDays(-62));
-    Dt_Date2->setDate(Dt_Date1->date().addDays(62));
+    QDate first, last;
+    DefaultPeriod(first, last, Clock::Today());
+    Dt_Date1->setDate(first);
+    Dt_Date2->setDate(last);
 
     if (sideEffects) {
         LoadSettings();
@@ -292,8 +298,6 @@ void MainWindow::FormActivate()
                                 + Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
         CreateCustomerLinks();
         Masters.ReloadAllRangeLists();
-        Lx_ID->clear();
-        Lx_ID2->clear();
         Masters.FillIndexChoices(s.VersionText.toDouble() >= 10);
         QApplication::restoreOverrideCursor();
     } catch (const TvError& e) {
@@ -360,37 +364,10 @@ void MainWindow::CreateCustomerLinks()
 void MainWindow::StartUnattendedRun()
 {
     RunState& s = state_;
-    const CommandLineOptions& o = s.Options;
     try {
-        if (o.datesValid) {
-            Dt_Date1->setDate(DateOf(YmdToDate(o.date1.toInt())));
-            Dt_Date2->setDate(DateOf(YmdToDate(o.date2.toInt())));
-        } else if (o.offsetsValid) {
-            const QDate today = Clock::Today();
-            Dt_Date1->setDate(today.addDays(o.offset1));
-            Dt_Date2->setDate(today.addDays(o.offset2));
-        }
-        auto put = [](QComboBox* c, qint64 v) {
-            if (v > 0)
-                c->setEditText(QString::number(v));
-        };
-        if (o.exactValid) {
-            Cb_CAR1->setEditText(QString::number(o.exactCar));
-            Cb_CAR2->setEditText(QString::number(o.exactCar));
-            Cb_ETC1->setEditText(QString::number(o.exactCard));
-            Cb_ETC2->setEditText(QString::number(o.exactCard));
-        } else {
-            if (o.carSet) { put(Cb_CAR1, o.car1); put(Cb_CAR2, o.car2); }
-            if (o.cardSet) { put(Cb_ETC1, o.card1); put(Cb_ETC2, o.card2); }
-            if (o.drvSet) { put(Cb_DRV1, o.drv1); put(Cb_DRV2, o.drv2); }
-            if (o.grpSet) { put(Cb_GRP1, o.grp1); put(Cb_GRP2, o.grp2); }
-        }
-        if (!o.login.isEmpty())
-            Cb_UIDOn->setEditText(o.login);
-        if (!o.carNo.isEmpty())
-            Ed_CAROn->setText(o.carNo);
+        const FetchRequest request = FetchRequestFromSwitches(s, Clock::Today(), RangeCodesOf(*this));
         exitStatus_ = 0;
-        Bt_ExecClick();
+        RunFetch(&request);
     } catch (const std::exception& e) {
         WriteExecLog(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。") + QString::fromUtf8(e.what()));
         exitStatus_ = 1;

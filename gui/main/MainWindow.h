@@ -1,6 +1,7 @@
 // The main window of the program and the owner of its shared run state.
 #pragma once
 
+#include "core/fetch/FetchRequest.h"
 #include "core/links/CustomerLinks.h"
 #include "core/masters/DiscountNames.h"
 #include "gui/main/MainWindowUi.h"
@@ -16,8 +17,8 @@
 
 class QRadioButton;
 
-// Defaults of settings the user has not made.
-extern const char* const kDefaultServiceUrl;
+// Defaults of settings the user has not made (the service's address is
+// kDefaultServiceUrl of the fetch request).
 extern const char* const kDefaultRoadSiteUrl;
 // The choices of the free note's caption with a stored name put first.
 QStringList NoteCaptionChoices(const QString& stored);
@@ -53,8 +54,9 @@ public:
     std::unique_ptr<MainWindowBehaviour> Behaviour;
 
     // The other windows plug in here, so that this one needs none of them.
-    // A fetch; returns 0 on success (the exit status of an unattended run).
-    std::function<int()> ExecHook;
+    // A fetch of the request given, or of what the controls ask for when
+    // none is; returns 0 on success (the exit status of an unattended run).
+    std::function<int(const FetchRequest*)> ExecHook;
     // Shows the terms of use; true when the user accepted them.
     std::function<bool()> TermsHook;
     // Runs after the start-up's database steps (the hidden windows).
@@ -67,6 +69,9 @@ public:
     static inline QByteArray TextCodecName = QByteArrayLiteral("windows-31j");
     // The fetch button; refused while a run goes on.
     void Bt_ExecClick();
+    // A fetch of `request`, or of the controls' request when it is null;
+    // refused while a run goes on.
+    void RunFetch(const FetchRequest* request);
     bool RunInProgress() const { return runInProgress_; }
 
     // Set when a start-up step ended the program; the exit status follows.

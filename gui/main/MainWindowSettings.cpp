@@ -2,7 +2,6 @@
 #include "gui/main/MainWindow.h"
 
 #include "core/settings/Ini.h"
-#include "core/files/Shell.h"
 #include "core/text/TextUtil.h"
 
 #include <QButtonGroup>
@@ -20,7 +19,6 @@ const QString kUnsetNote = QString(QChar(0xFF));
 
 } // namespace
 
-const char* const kDefaultServiceUrl = "https://www.etc-meisai.jp/";
 const char* const kDefaultRoadSiteUrl = "https://www.driveplaza.com/dp/MobSearchIcRoad?root=s&mode=1&areacd=0";
 
 QStringList NoteCaptionChoices(const QString& stored)
@@ -44,19 +42,19 @@ void MainWindow::LoadSettings()
     auto str = [&](const char* key, const QString& def) { return IniReadString(kConfig, QLatin1String(key), def, dir); };
     auto boolean = [&](const char* key, bool def) { return IniReadBool(kConfig, QLatin1String(key), def, dir); };
 
-    Ed_URL->setText(str("URL", QLatin1String(kDefaultServiceUrl)));
+    // The settings a fetch uses are read where an unattended run reads them.
+    const FetchSettings fetch = ReadFetchSettings(dir, IsTabShown(Tb_PDF));
+    Ed_URL->setText(fetch.topUrl);
     s.RunCount = str("COUNT", QStringLiteral("0")).trimmed().toInt();
     s.TermsAccepted = boolean("ANSWER", false);
-    const QString docs = GetMyDocumentsDir();
-    Ed_SaveD->setText(str("SAVE", docs));
+    Ed_SaveD->setText(fetch.saveFolder);
     Ed_SaveD2->setText(Ed_SaveD->text());
-    Ck_OptCAR->setChecked(boolean("OPT_CAR", true));
+    Ck_OptCAR->setChecked(fetch.hyphenCar);
     Ck_OptCAR2->setChecked(Ck_OptCAR->isChecked());
-    Ck_OptETC->setChecked(boolean("OPT_ETC", true));
+    Ck_OptETC->setChecked(fetch.hyphenCard);
     Ck_OptETC2->setChecked(Ck_OptETC->isChecked());
-    const bool normalCsv = boolean("CSV_FMT", true);
-    Rb_S_v24->setChecked(normalCsv);
-    Rb_S_v25->setChecked(!normalCsv);
+    Rb_S_v24->setChecked(!fetch.extendedLayout);
+    Rb_S_v25->setChecked(fetch.extendedLayout);
 
     QString fmt = str("GET_PRT_FMT", QStringLiteral("1"));
     if (fmt.isEmpty())
@@ -70,15 +68,12 @@ void MainWindow::LoadSettings()
     Ed_FLAG1->setText(str("FLAG1", QString()));
     Ed_FLAG2->setText(str("FLAG2", QString()));
     Ed_FLAG3->setText(str("FLAG3", QString()));
-    const QString dflag = str("DEFAULT_FLAG", QString()).trimmed();
-    SetRadioChecked({Rb_DFlag1, Rb_DFlag2, Rb_DFlag3, Rb_DFlagN},
-                    dflag == QLatin1String("1") ? Rb_DFlag1 : dflag == QLatin1String("2") ? Rb_DFlag2
-                    : dflag == QLatin1String("3") ? Rb_DFlag3 : Rb_DFlagN);
-    const QString maint = str("GET_Maintenance", QStringLiteral("0")).trimmed();
-    SetRadioChecked({Rb_GetAMnt0, Rb_GetAMnt1, Rb_GetAMnt2},
-                    maint == QLatin1String("1") ? Rb_GetAMnt1 : maint == QLatin1String("2") ? Rb_GetAMnt2 : Rb_GetAMnt0);
-    Ck_UDdrv->setChecked(boolean("REGET_DEL_DRV", false));
-    Ck_UDflg->setChecked(boolean("REGET_DEL_FLAG", false));
+    QRadioButton* const flags[] = {Rb_DFlagN, Rb_DFlag1, Rb_DFlag2, Rb_DFlag3};
+    SetRadioChecked({Rb_DFlag1, Rb_DFlag2, Rb_DFlag3, Rb_DFlagN}, flags[fetch.store.defaultFlag]);
+    QRadioButton* const edits[] = {Rb_GetAMnt0, Rb_GetAMnt1, Rb_GetAMnt2};
+    SetRadioChecked({Rb_GetAMnt0, Rb_GetAMnt1, Rb_GetAMnt2}, edits[fetch.editAfter]);
+    Ck_UDdrv->setChecked(fetch.store.driversAfresh);
+    Ck_UDflg->setChecked(fetch.store.flagsAfresh);
 
     const QString note = str("NOTE_NAME", kUnsetNote).trimmed();
     Cb_NoteNm->clear();
@@ -94,9 +89,9 @@ void MainWindow::LoadSettings()
     }
 
     if (IsTabShown(Tb_PDF)) {
-        Ck_PDFGet->setChecked(boolean("PDF_GET", false));
+        Ck_PDFGet->setChecked(fetch.pdfGet);
         if (Ck_PDFGet->isChecked()) {
-            Ed_PDFSaveD->setText(str("PDF_SAVE", docs));
+            Ed_PDFSaveD->setText(fetch.pdfFolder);
             const QString level = UpperAscii(str("PDF_SAVE_LEVEL", QString()));
             SetRadioChecked({Rb_PDFSvLvlD, Rb_PDFSvLvlC, Rb_PDFSvLvlE, Rb_PDFSvLvlN},
                             (level == QLatin1String("D") || level == QLatin1String("DATE")) ? Rb_PDFSvLvlD
@@ -114,7 +109,7 @@ void MainWindow::LoadSettings()
     Ed_MyAdd1->setText(str("MyAdd1", QString()));
     Ed_MyAdd2->setText(str("MyAdd2", QString()));
     Ed_MyName->setText(str("MyName", QString()));
-    Ck_AddRD->setChecked(boolean("OP_ROAD", true));
+    Ck_AddRD->setChecked(fetch.store.inferRoads);
     s.ServerDatabase = str("DBS", QString()).trimmed();
     s.LogFolder = str("LOG", dir);
     if (s.LogFolder.trimmed().isEmpty())

@@ -2,7 +2,7 @@
 // own names and those of their controls, so that settings, tests and
 // automation find them.
 #include "gui/edit/UsageEditWindow.h"
-#include "gui/fetch/FetchRun.h"
+#include "gui/fetch/FetchRunUi.h"
 
 #include "EditWindowFixture.h"
 

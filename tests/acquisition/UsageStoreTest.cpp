@@ -1,3 +1,4 @@
+#include "gui/fetch/FetchRunUi.h"
 #include "gui/fetch/StoreProgressWindow.h"
 
 #include "UsageDb.h"
@@ -10,7 +11,6 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,16 +265,14 @@ TEST_F(UsageStoreTest, AFailureStoresNothingAndLosesNothing)
         const QStringList before = fresh.rows("select * from USEHIST");
         const QStringList entBefore = fresh.rows("select * from ENTLIST");
 
-        StoreProgressWindow w;
         try {
-            w.ImportFetchedRows(fresh.db, QStringList{Row{}.text(), Row{.time = "11:00"}.text(), c.failing.text()},
-                                kFetch, 20240501, noRoads());
+            UsageStore(fresh.db).Store(QStringList{Row{}.text(), Row{.time = "11:00"}.text(), c.failing.text()},
+                                       kFetch, 20240501, noRoads());
             ADD_FAILURE() << "no error: " << c.constraint;
         } catch (const DbError& e) {
             EXPECT_TRUE(e.message().startsWith(U("利用ﾃﾞｰﾀの登録に失敗しました。\r"))) << e.what();
             EXPECT_TRUE(e.message().contains("TEST_")) << e.what(); // the engine's text follows
         }
-        EXPECT_FALSE(w.FetchDoneEvent);
         EXPECT_EQ(fresh.rows("select * from USEHIST"), before) << c.constraint;
         EXPECT_EQ(fresh.rows("select * from ENTLIST"), entBefore) << c.constraint;
     }
@@ -308,27 +306,23 @@ TEST_F(UsageStoreTest, FetchTimeIsStoredToTheSecond)
     EXPECT_EQ(r.newPairs, QList<UsagePair>({{12, "1111"}}));
 }
 
-TEST_F(UsageStoreTest, WindowShowsProgressAndReportsTheEnd)
+TEST_F(UsageStoreTest, WindowShowsTheProgress)
 {
     StoreProgressWindow w;
     const QStringList rows = Texts({{.car = "0012"}, {.car = ""}, {.car = "0012", .date = "2024/05/02"}});
-    w.ProgressBar1->setMaximum(int(rows.size()));
-    QSignalSpy done(&w, &StoreProgressWindow::FetchDone);
-    int hooks = 0;
-    w.NewPairsAdded = [&] { ++hooks; };
-
-    const UsageStoreResult r = w.ImportFetchedRows(d.db, rows, kFetch, 20240501, noRoads());
+    w.Reset(int(rows.size()));
+    const UsageStoreResult r = UsageStore(d.db).Store(rows, kFetch, 20240501, noRoads(), w.Progress());
     EXPECT_EQ(r.stored, 2);
     EXPECT_EQ(w.ProgressBar1->value(), 2);
     EXPECT_EQ(w.Lb_MSG1->text(), "0012 : 2024/05/02");
     EXPECT_EQ(w.Lb_MSG2->text(), "2/ 3");
-    EXPECT_TRUE(w.FetchDoneEvent);
-    EXPECT_EQ(done.count(), 1);
-    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(r.newPairs.size(), 1);
 
-    // Stored again: no new pair, so the lists are not reloaded.
-    w.ImportFetchedRows(d.db, rows, kFetch.addSecs(60), 20240501, noRoads());
-    EXPECT_EQ(hooks, 1);
+    // Stored again: no new pair; a new storing starts the window afresh.
+    w.Reset(int(rows.size()));
+    EXPECT_EQ(w.ProgressBar1->value(), 0);
+    EXPECT_TRUE(w.Lb_MSG1->text().isEmpty());
+    EXPECT_TRUE(UsageStore(d.db).Store(rows, kFetch.addSecs(60), 20240501, noRoads(), w.Progress()).newPairs.isEmpty());
     EXPECT_EQ(d.count("select count(*) from USEHIST"), 2);
 }
 
@@ -346,7 +340,7 @@ TEST(UsageStoreOptions, ReadFromTheMainWindowControls)
         w.Ck_UDdrv->setChecked(c.drv);
         w.Ck_UDflg->setChecked(c.flg);
         w.Ck_AddRD->setChecked(c.road);
-        const UsageStoreOptions o = StoreProgressWindow::OptionsFrom(w);
+        const UsageStoreOptions o = StoreOptionsFromWindow(w);
         EXPECT_EQ(o.defaultFlag, c.radio);
         EXPECT_EQ(o.driversAfresh, c.drv);
         EXPECT_EQ(o.flagsAfresh, c.flg);

@@ -1,5 +1,5 @@
-// The fetch window drives the real browser engine through the fake
-// statement service.
+// The statement conversation drives the real browser engine through the
+// fake statement service, followed by the fetch windoc.
 #include "gui/fetch/StatementFetchWindow.h"
 #include "core/text/CsvUtil.h"
 #include "platform/Fakes.h"
@@ -33,8 +33,9 @@ class Conversation : public ::testing::Test {
 protected:
     platform::ScopedFakes fakes;
     Svc service;
+    StatementConversation c;
     StatementFetchWindow w;
-    FetchRequest req;
+    ConversationRequest req;
     QStringList rows;
     const QString card1 = U("1234567890125678");
     const QString card2 = U("9876543210984321");
@@ -52,9 +53,9 @@ protected:
         a.rows << makeRow(U("品川 100 あ 12-34"), card1, QDate(2024, 4, 1), QTime(7, 0), 999); // outside the period
         service.addAccount(a);
         service.setRowsPerPage(2);
-        w.PollStep = 20;
-        w.LogoutPause = 0;
-        w.PageTimeout = 20000;
+        c.PollStep = 20;
+        c.LogoutPause = 0;
+        c.PageTimeout = 20000;
         req.date1 = QDate(2024, 2, 20);
         req.date2 = QDate(2024, 3, 31);
         req.pageStepPause = 0;
@@ -68,7 +69,7 @@ protected:
     {
         ASSERT_TRUE(service.start());
         req.topUrl = service.topUrl();
-        w.Execute(req, rows);
+        c.Execute(req, rows, w);
     }
 };
 
@@ -78,9 +79,9 @@ TEST_F(Conversation, CollectsEveryPageOfEveryMonthAndLogsOut)
 {
     service.setMaskCardNumbers(true);
     run();
-    ASSERT_TRUE(w.TopPageReached);
-    ASSERT_EQ(w.Outcomes.size(), 1);
-    EXPECT_TRUE(w.Outcomes[0].ok) << w.Outcomes[0].reason.toStdString();
+    ASSERT_TRUE(c.TopPageReached);
+    ASSERT_EQ(c.Outcomes.size(), 1);
+    EXPECT_TRUE(c.Outcomes[0].ok) << c.Outcomes[0].reason.toStdString();
     ASSERT_EQ(rows.size(), 6);
     // The card map turns the masked labels back into the numbers.
     QSet<QString> cards;
@@ -114,10 +115,10 @@ TEST_F(Conversation, ARefusedLoginAndAnErrorMonthAreReported)
     service.setErrorMonths({U("202402")});
     req.logins = {{U("user02"), U("wrong"), QString()}, {U("user01"), U("p@ss word,\"1"), QString()}};
     run();
-    ASSERT_EQ(w.Outcomes.size(), 2);
-    EXPECT_FALSE(w.Outcomes[0].ok);
-    EXPECT_FALSE(w.Outcomes[1].ok);
-    EXPECT_TRUE(w.Outcomes[1].reason.contains(U("2024年 2月"))) << w.Outcomes[1].reason.toStdString();
+    ASSERT_EQ(c.Outcomes.size(), 2);
+    EXPECT_FALSE(c.Outcomes[0].ok);
+    EXPECT_FALSE(c.Outcomes[1].ok);
+    EXPECT_TRUE(c.Outcomes[1].reason.contains(U("2024年 2月"))) << c.Outcomes[1].reason.toStdString();
     EXPECT_TRUE(rows.isEmpty()); // none of a failed login's rows is passed on
 }
 
@@ -125,18 +126,18 @@ TEST_F(Conversation, TheShortLayoutIsRead)
 {
     service.setShortLayout(true);
     run();
-    ASSERT_EQ(w.Outcomes.size(), 1);
-    EXPECT_TRUE(w.Outcomes[0].ok) << w.Outcomes[0].reason.toStdString();
-    EXPECT_EQ(w.Parse.SearchMode, U("C"));
+    ASSERT_EQ(c.Outcomes.size(), 1);
+    EXPECT_TRUE(c.Outcomes[0].ok) << c.Outcomes[0].reason.toStdString();
+    EXPECT_EQ(c.Parse.SearchMode, U("C"));
     EXPECT_EQ(rows.size(), 6);
 }
 
 TEST_F(Conversation, ATopPageThatNeverAnswersEndsTheRun)
 {
     service.setTopPageHangs(true);
-    w.PageTimeout = 1500;
+    c.PageTimeout = 1500;
     run();
-    EXPECT_FALSE(w.TopPageReached);
+    EXPECT_FALSE(c.TopPageReached);
     EXPECT_TRUE(rows.isEmpty());
-    EXPECT_TRUE(w.Outcomes.isEmpty());
+    EXPECT_TRUE(c.Outcomes.isEmpty());
 }

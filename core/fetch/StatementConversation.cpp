@@ -1,0 +1,597 @@
+#include "core/fetch/StatementConversation.h"
+
+#include "core/fetch/WebEngineBrowser.h"
+#include "core/base/Clock.h"
+#include "core/text/CsvUtil.h"
+#include "core/settings/Ini.h"
+#include "core/text/Sjis.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+const QString kInit = QStringLiteral("初期処理中...");
+const QString kLogin = QStringLiteral("ﾛｸﾞｲﾝ中...");
+const QString kLoginRetry = QStringLiteral("ﾛｸﾞｲﾝ中(再試行=%1)...");
+const QString kLogout = QStringLiteral("ﾛｸﾞｱｳﾄ中...");
+const QString kCriteria = QStringLiteral("検索条件の変更中...");
+const QString kSearch = QStringLiteral("ﾃﾞｰﾀ検索[取得]中...");
+
+const QString kFuncLogin = QStringLiteral("1013000000");
+const QString kFuncLogout = QStringLiteral("1021000000");
+const QString kFuncCriteria = QStringLiteral("1014000000");
+const QString kFuncCriteria2 = QStringLiteral("1033000000");
+
+QString monthText(const QDate& d)
+{
+    return QStringLiteral("%1年 %2月").arg(d.year()).arg(d.month());
+}
+
+void sortRows(QStringList& rows)
+{
+    QCollator c;
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&c](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+}
+
+} // namespace
+
+StatementConversation::StatementConversation()
+{
+    BrowserFactory = [] { return std::make_unique<WebEngineBrowser>(); };
+}
+
+StatementConversation::~StatementConversation() = default;
+
+QString StatementConversation::LoginLine(const QString& userId, const QDate& d1, const QDate& d2)
+{
+    const QString f = QStringLiteral("yy/MM/dd");
+    if (d1 == d2)
+        return QStringLiteral("%1 : %2").arg(userId, d1.toString(f));
+    return QStringLiteral("%1 : %2～%3").arg(userId, d1.toString(f), d2.toString(f));
+}
+
+void StatementConversation::Wait(int ms)
+{
+    if (Pause) {
+        Pause(ms);
+        ParsePending();
+        return;
+    }
+    QDeadlineTimer deadline(ms);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMin<qint64>(deadline.remainingTime(), 50)));
+        ParsePending();
+        if (!deadline.hasExpired())
+            QThread::msleep(qMin<qint64>(deadline.remainingTime(), 10));
+    } while (!deadline.hasExpired());
+}
+
+void StatementConversation::SetStatus(const QString& text)
+{
+    progress_->ShowStep(text);
+    QCoreApplication::processEvents();
+}
+
+// A value outside the range leaves the gauge as it is.
+void StatementConversation::SetGauge(int value)
+{
+    if (value < 0 || value > gaugeMaximum_)
+        return;
+    gaugeValue_ = value;
+    progress_->ShowGauge(gaugeValue_, gaugeMaximum_);
+}
+
+void StatementConversation::SetGaugeRange(int maximum)
+{
+    gaugeMaximum_ = maximum;
+    gaugeValue_ = qBound(0, gaugeValue_, maximum);
+    progress_->ShowGauge(gaugeValue_, gaugeMaximum_);
+}
+
+bool StatementConversation::CancelRequested()
+{
+    if (RunStatus == 2)
+        cancelled_ = true;
+    return RunStatus == 2;
+}
+
+void StatementConversation::SaveDebugText(const QString& fileName, const QStringList& lines)
+{
+    if (!req_ || !req_->debugMode)
+        return;
+    QSaveFile f(req_->dataFolder + QLatin1Char('/') + fileName);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(SjisLinesToFile(lines));
+        f.commit();
+    }
+}
+
+void StatementConversation::Execute(const ConversationRequest& request, QStringList& rows,
+                                    ConversationProgress& progress)
+{
+    req_ = &request;
+    rows_ = &rows;
+    progress_ = &progress;
+    struct Done {
+        StatementConversation* c;
+        ~Done() { c->req_ = nullptr; c->rows_ = nullptr; c->progress_ = nullptr; }
+    } done{this};
+    RunFetch();
+}
+
+bool StatementConversation::WaitReady()
+{
+    if (!Browser)
+        return false;
+    int total = 0;
+    while (Browser->busy() || Browser->readyState() < BrowserPort::Interactive) {
+        Wait(PollStep);
+        total += PollStep;
+        if (total > PageTimeout)
+            break;
+    }
+    ParsePending();
+    return total <= PageTimeout;
+}
+
+// A finished document is only noted here: the engine may report it from
+// inside its own work. It is parsed from the conversation's waits, one
+// document after the other, never one parse inside another.
+void StatementConversation::DocumentComplete()
+{
+    parsePending_ = true;
+}
+
+void StatementConversation::ParsePending()
+{
+    if (parsing_)
+        return;
+    parsing_ = true;
+    while (parsePending_) {
+        parsePending_ = false;
+        ParseQueued();
+    }
+    parsing_ = false;
+}
+
+void StatementConversation::ParseQueued()
+{
+    Parse.PageHtml.clear();
+    if (!Browser)
+        return;
+    if (Browser->lastLoadFailed()) {
+        pageFailed_ = true;
+        ++parsedCount_;
+        Parse.PageParsed = true;
+        return;
+    }
+    if (!WaitReady())
+        return;
+    try {
+        Parse.PageHtml = Browser->bodyOuterHtml();
+    } catch (const BrowserError&) {
+        pageFailed_ = true;
+        ++parsedCount_;
+        Parse.PageParsed = true;
+        return;
+    }
+    ParsePage(Parse);
+    ++parsedCount_;
+}
+
+bool StatementConversation::RunScript(const QString& code, bool wait)
+{
+    Parse.PageParsed = false;
+    pageFailed_ = false;
+    bool result = false;
+    if (!WaitReady()) {
+        QCoreApplication::processEvents();
+        return false;
+    }
+    try {
+        const int before = parsedCount_;
+        Browser->runScript(code);
+        if (wait) {
+            // Until the page the script opened has been parsed; a script
+            // that opens no page gives up soon, a page that never loads
+            // after the page time-out.
+            QDeadlineTimer start(ScriptStartTimeout);
+            QDeadlineTimer limit(PageTimeout);
+            bool started = false;
+            while (true) {
+                ParsePending();
+                if (parsedCount_ != before)
+                    break;
+                if (Browser->busy())
+                    started = true;
+                if ((!started && start.hasExpired()) || limit.hasExpired())
+                    break;
+                Wait(10);
+            }
+            result = parsedCount_ != before;
+        } else {
+            result = true;
+        }
+    } catch (const BrowserError&) {
+        result = false;
+    }
+    QCoreApplication::processEvents();
+    return result;
+}
+
+QString StatementConversation::LinkXDefault() const
+{
+    const QUrl top(req_->topUrl);
+    QUrl u;
+    u.setScheme(top.scheme());
+    u.setHost(top.host());
+    u.setPort(top.port());
+    return u.toString() + QStringLiteral("/etc/R?funccode=1013000000&nextfunc=1013000000");
+}
+
+void StatementConversation::RunFetch()
+{
+    const ConversationRequest& r = *req_;
+    cancelled_ = false;
+    Outcomes.clear();
+
+    gaugeValue_ = 0;
+    gaugeMaximum_ = r.gaugeMaximum;
+    progress_->ShowGauge(gaugeValue_, gaugeMaximum_);
+    progress_->ShowLogin(QString());
+    progress_->ShowStep(QString());
+    rows_->clear();
+
+    Parse.DebugMode = r.debugMode;
+    Parse.DataFolder = r.dataFolder;
+    cardFilterGiven_ = !r.cardFilter.isEmpty() || !r.cardFrom.trimmed().isEmpty() || !r.cardTo.trimmed().isEmpty();
+    vehicleNo_ = r.vehicleNo.trimmed();
+    RunStatus = 1;
+
+    if (Browser) {
+        Browser.reset();
+        Wait(100);
+    }
+    Browser = BrowserFactory();
+    Browser->setDocumentCompleteHandler([this] { DocumentComplete(); });
+
+    TopPageReached = false;
+    Browser->navigate(QStringLiteral("about:blank"));
+    if (WaitReady()) {
+        Browser->navigate(r.topUrl);
+        if (WaitReady() && !Browser->lastLoadFailed())
+            TopPageReached = true;
+    }
+    if (!TopPageReached)
+        return;
+
+    for (const ServiceLogin& login : r.logins) {
+        RunLogin(login);
+        if (CancelRequested())
+            break;
+    }
+
+    // Run end.
+    sortRows(*rows_);
+    SaveDebugText(QStringLiteral("FDatLst_v10.csv"), *rows_);
+    if (RunStatus == 2) {
+        cancelled_ = true;
+        progress_->Warn(QStringLiteral("取得を中断します。\r\r※直前までに取得したデータは処理されます。"));
+    }
+    Browser.reset();
+}
+
+void StatementConversation::RunLogin(const ServiceLogin& login)
+{
+    const ConversationRequest& r = *req_;
+    LoginOutcome outcome;
+    outcome.userId = login.userId.trimmed();
+    const QString user = outcome.userId;
+    const QString password = login.password.trimmed();
+    if (user.isEmpty() || password.isEmpty()) {
+        outcome.reason = QStringLiteral("ﾕｰｻﾞｰIDまたはﾊﾟｽﾜｰﾄﾞが登録されていません。");
+        Outcomes.append(outcome);
+        return;
+    }
+
+    SetGaugeRange(50);
+    SetGauge(0);
+    progress_->ShowLogin(LoginLine(user, r.date1, r.date2));
+    progress_->ShowStep(QString());
+    QCoreApplication::processEvents();
+    LoginUrl.clear();
+    cardCheckFlag_.clear();
+
+    auto fail = [&](const QString& reason) {
+        outcome.ok = false;
+        outcome.reason = reason;
+        Outcomes.append(outcome);
+    };
+    auto cancelled = [&] {
+        if (!CancelRequested())
+            return false;
+        outcome.reason = QStringLiteral("中断しました。");
+        Outcomes.append(outcome);
+        return true;
+    };
+
+    // Top page and login address.
+    SetGauge(0);
+    SetStatus(kInit);
+    bool ready = false;
+    Browser->navigate(QStringLiteral("about:blank"));
+    if (WaitReady()) {
+        Browser->navigate(r.topUrl);
+        ready = WaitReady() && !Browser->lastLoadFailed();
+    }
+    if (ready) {
+        Wait(r.pageStepPause);
+        LoginUrl = Parse.LinkMap.value(QStringLiteral("LINK_Registeredbtn"));
+        if (LoginUrl.isEmpty()) {
+            LoginUrl = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("LINK_X"), LinkXDefault(), r.dataFolder);
+            if (r.debugMode) {
+                IniWriteString(QStringLiteral("DEBUG"), Clock::Now().toString(QStringLiteral("yyyyMMdd_HHmmss")),
+                               QStringLiteral("LOGIN_URL:%1").arg(LoginUrl), r.dataFolder);
+            }
+        }
+    }
+    if (!ready || LoginUrl.isEmpty())
+        return fail(QStringLiteral("ﾛｸﾞｲﾝ画面を開けませんでした。"));
+
+    // Login, up to five attempts.
+    SetGauge(10);
+    SetStatus(kLogin);
+    if (cancelled())
+        return;
+    Parse.SearchMode.clear();
+    Parse.LinkMap.clear();
+    Parse.PageRows.clear();
+    Parse.CardMap.clear();
+    bool loggedIn = false;
+    for (int attempt = 1; attempt <= 5 && !loggedIn; ++attempt) {
+        if (attempt > 1)
+            SetStatus(kLoginRetry.arg(attempt));
+        try {
+            Browser->navigate(LoginUrl);
+            if (WaitReady() && !Browser->lastLoadFailed()) {
+                Browser->setInnerTextById(QStringLiteral("risLoginId"), user);
+                Browser->setInnerTextById(QStringLiteral("risPassword"), password);
+                if (Parse.LinkMap.contains(kFuncLogin))
+                    RunScript(Parse.LinkMap.value(kFuncLogin), true);
+                loggedIn = true;
+            }
+        } catch (const BrowserError&) {
+            loggedIn = false;
+        }
+        if (!loggedIn && Parse.LinkMap.contains(kFuncLogout)) {
+            SetStatus(kLogout);
+            for (int i = 0; i < 3; ++i)
+                Wait(LogoutPause);
+            RunScript(Parse.LinkMap.value(kFuncLogout), true);
+            for (int i = 0; i < 3; ++i)
+                Wait(LogoutPause);
+        }
+    }
+    if (!loggedIn)
+        return fail(QStringLiteral("ﾛｸﾞｲﾝ画面に入力できませんでした。"));
+
+    // Criteria. A refused login has no criteria link.
+    SetGauge(20);
+    SetStatus(kCriteria);
+    if (cancelled())
+        return;
+    QString criteria = Parse.LinkMap.value(kFuncCriteria);
+    if (criteria.isEmpty())
+        criteria = Parse.LinkMap.value(kFuncCriteria2);
+    if (criteria.isEmpty())
+        return fail(QStringLiteral("ﾛｸﾞｲﾝできませんでした。ﾕｰｻﾞｰIDとﾊﾟｽﾜｰﾄﾞをご確認下さい。"));
+    RunScript(criteria, true);
+
+    // Criteria inputs.
+    if (cancelled())
+        return;
+    bool skip45 = !WaitReady();
+    if (!skip45) {
+        Parse.SearchMode.clear();
+        try {
+            const auto inputs = Browser->elementsByTag(QStringLiteral("input"));
+            for (int i = 0; i < inputs.size(); ++i) {
+                const auto& e = inputs[i];
+                if (e.type != QLatin1String("radio"))
+                    continue;
+                if (e.name == QLatin1String("sokoKbn")) {
+                    if ((e.value == QLatin1String("0") && vehicleNo_.isEmpty())
+                        || (e.value == QLatin1String("1") && !vehicleNo_.isEmpty()))
+                        Browser->setAttributeByTag(QStringLiteral("input"), i, QStringLiteral("checked"), QStringLiteral("True"));
+                } else if (e.name == QLatin1String("hyojiKbn")) {
+                    Parse.SearchMode = QStringLiteral("C");
+                    break;
+                }
+            }
+        } catch (const BrowserError&) {
+        }
+
+        // Save the criteria.
+        if (cancelled())
+            return;
+        const QString save = Parse.LinkMap.value(QStringLiteral("JSAVE"));
+        if (save.isEmpty())
+            return fail(QStringLiteral("検索条件を保存できませんでした。"));
+        RunScript(save, true);
+        if (r.debugMode)
+            try { SaveDebugText(QStringLiteral("aaa1_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
+    }
+
+    // Card reset.
+    if (cancelled())
+        return;
+    if (cardFilterGiven_ && Parse.LinkMap.contains(QStringLiteral("AOFCARD"))) {
+        RunScript(Parse.LinkMap.value(QStringLiteral("AOFCARD")), false);
+        if (r.debugMode)
+            try { SaveDebugText(QStringLiteral("aaa1-1_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
+    }
+
+    // Search form.
+    if (cancelled())
+        return;
+    if (WaitReady()) {
+        bool stepFailed = false;
+        try {
+            const auto inputs = Browser->elementsByTag(QStringLiteral("input"));
+            const QString in = QStringLiteral("input");
+            for (int i = 0; i < inputs.size(); ++i) {
+                const auto& e = inputs[i];
+                if (e.type == QLatin1String("text") && e.name == QLatin1String("sharyoNo")) {
+                    Browser->setAttributeByTag(in, i, QStringLiteral("value"), vehicleNo_);
+                } else if (e.type == QLatin1String("radio") && e.name == QLatin1String("sokoKbn")) {
+                    if (e.value == QLatin1String("0") && vehicleNo_.isEmpty())
+                        Browser->setAttributeByTag(in, i, QStringLiteral("checked"), QStringLiteral("True"));
+                } else if (e.type == QLatin1String("radio") && e.name == QLatin1String("hyojiKbn")) {
+                    if (e.value == QLatin1String("0"))
+                        Browser->setAttributeByTag(in, i, QStringLiteral("checked"), QStringLiteral("True"));
+                } else if (e.type == QLatin1String("checkbox") && e.name == QLatin1String("hyojiCard")) {
+                    if (cardCheckFlag_.isEmpty())
+                        cardCheckFlag_ = {QStringLiteral("hyojiCard=0")};
+                    Browser->setAttributeByTag(in, i, QStringLiteral("checked"), QStringLiteral("True"));
+                    cardCheckFlag_ = {QStringLiteral("hyojiCard=1")};
+                }
+            }
+        } catch (const BrowserError&) {
+        }
+        QList<QPair<QString, QString>> selects = {
+            {QStringLiteral("kuguriDay"), QStringLiteral("0")},
+            {QStringLiteral("hyojiCnt"), QStringLiteral("100")},
+            {QStringLiteral("fromYYYY"), r.date1.toString(QStringLiteral("yyyy"))},
+            {QStringLiteral("fromMM"), r.date1.toString(QStringLiteral("MM"))},
+            {QStringLiteral("fromDD"), r.date1.toString(QStringLiteral("dd"))},
+            {QStringLiteral("toYYYY"), r.date2.toString(QStringLiteral("yyyy"))},
+            {QStringLiteral("toMM"), r.date2.toString(QStringLiteral("MM"))},
+            {QStringLiteral("toDD"), r.date2.toString(QStringLiteral("dd"))},
+        };
+        if (Parse.SearchMode == QLatin1String("C"))
+            selects.removeAt(1);
+        for (const auto& [id, wanted] : selects) {
+            try {
+                const QStringList options = Browser->selectOptionValues(id);
+                const int idx = options.indexOf(wanted);
+                if (idx >= 0)
+                    Browser->setOptionAttribute(id, idx, QStringLiteral("selected"), QStringLiteral("selected"));
+            } catch (const BrowserError&) {
+                stepFailed = true;
+            }
+        }
+        if (!WaitReady())
+            stepFailed = true;
+        if (stepFailed)
+            return fail(QStringLiteral("検索画面に入力できませんでした。"));
+        if (r.debugMode)
+            try { SaveDebugText(QStringLiteral("aaa2_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
+    }
+
+    // Search and collection.
+    SetGauge(30);
+    SetStatus(kSearch);
+    if (cancelled())
+        return;
+    Parse.PageRows.clear();
+    QStringList loginRows;
+    if (cardCheckFlag_.contains(QStringLiteral("hyojiCard=0")))
+        return fail(QStringLiteral("ETCｶｰﾄﾞを選択できませんでした。"));
+    const QString search = Parse.LinkMap.value(QStringLiteral("KENSAKU"));
+    if (search.isEmpty()) {
+        SaveDebugText(QStringLiteral("TOLVEX_DATA_%1.txt").arg(user), loginRows);
+        return fail(QStringLiteral("検索できませんでした。"));
+    }
+    SetStatus(kSearch + monthText(r.date2));
+    QString failure;
+    bool pagesOk = RunScript(search, true) && !pageFailed_ && !Parse.ErrorPage;
+    if (!pagesOk)
+        failure = QStringLiteral("検索結果のﾍﾟｰｼﾞを取得できませんでした。");
+    if (pagesOk)
+        pagesOk = CollectPages(loginRows, &failure);
+
+    // Month walk, newest month first.
+    if (pagesOk) {
+        QStringList months;
+        for (const QString& name : Parse.LinkMap.names())
+            if (name.startsWith(QLatin1String("YM")))
+                months << name;
+        if (!months.isEmpty()) {
+            const int n = int(months.size());
+            const int room = gaugeMaximum_ - gaugeValue_;
+            const int share = room / (n + 1);
+            const int rest = room - n * share;
+            if (rest > 0)
+                SetGauge(gaugeValue_ + rest);
+            QCollator c;
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            std::sort(months.begin(), months.end(), [&c](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+            // The scripts as the map held them after the search pages.
+            QStringList scripts;
+            for (const QString& m : months)
+                scripts << Parse.LinkMap.value(m);
+            for (int i = n - 1; i >= 0 && pagesOk; --i) {
+                if (scripts[i].isEmpty())
+                    continue;
+                const QDate month(months[i].mid(2, 4).toInt(), months[i].mid(6, 2).toInt(), 1);
+                if (month.isValid())
+                    SetStatus(kSearch + monthText(month));
+                SetGauge(gaugeValue_ + share);
+                QCoreApplication::processEvents();
+                Parse.PageRows.clear();
+                if (!RunScript(scripts[i], true) || pageFailed_ || Parse.ErrorPage) {
+                    pagesOk = false;
+                    failure = QStringLiteral("%1の明細を取得できませんでした。")
+                                  .arg(month.isValid() ? monthText(month) : months[i]);
+                    break;
+                }
+                pagesOk = CollectPages(loginRows, &failure);
+            }
+        }
+    }
+    SaveDebugText(QStringLiteral("TOLVEX_DATA_%1.txt").arg(user), loginRows);
+    if (!pagesOk) {
+        // Part of a login's statement would replace whole stored days with
+        // a part of them: none of its rows is passed on.
+        return fail(failure);
+    }
+    rows_->append(loginRows);
+    outcome.rows = int(loginRows.size());
+
+    // Logout.
+    if (Parse.LinkMap.contains(kFuncLogout)) {
+        SetStatus(kLogout);
+        RunScript(Parse.LinkMap.value(kFuncLogout), true);
+        for (int i = 0; i < 3; ++i)
+            Wait(LogoutPause);
+    }
+    outcome.ok = true;
+    Outcomes.append(outcome);
+}
+
+bool StatementConversation::CollectPages(QStringList& loginRows, QString* failure)
+{
+    for (int pages = 0;; ++pages) {
+        loginRows.append(Parse.PageRows);
+        const QString next = Parse.LinkMap.value(QStringLiteral("NEXT"));
+        if (next.isEmpty())
+            return true;
+        if (pages >= MaxPagesPerCollection) {
+            *failure = QStringLiteral("明細のﾍﾟｰｼﾞ数が上限(%1)を超えました。").arg(MaxPagesPerCollection);
+            return false;
+        }
+        Parse.PageRows.clear();
+        if (!RunScript(next, true) || pageFailed_ || Parse.ErrorPage) {
+            *failure = QStringLiteral("次ﾍﾟｰｼﾞを取得できませんでした。");
+            return false;
+        }
+    }
+}
