@@ -27,7 +27,7 @@ protected:
         bin = tmp.path() + U("/bin");
         QDir().mkpath(data);
         QDir().mkpath(bin);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TV_BLANK_DB), bin + U("/TOLVEXDT_BLANK.FDB")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TV_TEST_BLANK_DB), bin + U("/TOLVEXDT_BLANK.FDB")));
         fakes.engine->systemEngine = bin + U("/libEngine12.so");
         QFile engine(fakes.engine->systemEngine);
         ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
