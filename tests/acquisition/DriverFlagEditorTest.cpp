@@ -7,7 +7,7 @@
 #include "gui/widgets/DataGrid.h"
 #include "platform/Fakes.h"
 
-#include "UsageDb.h"
+#include "UsageWindow.h"
 #include "support/TestUtil.h"
 
 #include <QAction>
@@ -22,27 +22,8 @@
 
 namespace {
 
-class MaintTrn : public ::testing::Test {
+class MaintTrn : public UsageWindowTest {
 protected:
-    platform::ScopedFakes fakes;
-    QTemporaryDir tmp;
-    UsageDb udb;
-    std::unique_ptr<MainWindow> main;
-    const QDateTime fetchTime{QDate(2024, 5, 10), QTime(9, 30, 15)};
-    Clock::Fixed clock{QDateTime(QDate(2024, 5, 12), QTime(8, 0))};
-
-    void SetUp() override
-    {
-        fakes.folders->home = tmp.path();
-        fakes.folders->documents = tmp.path() + U("/Documents");
-        QDir().mkpath(fakes.folders->documents);
-        SetProgramIniBaseName(U("tolvex"));
-        main = std::make_unique<MainWindow>(QStringList{}, tmp.path() + U("/bin/tolvex"));
-        main->DbConnection = udb.db;
-        main->RS().FetchStartTime = fetchTime;
-    }
-    void TearDown() override { SetProgramIniBaseName(QString()); }
-
     struct Rec {
         int carno;
         QString card;

@@ -7,7 +7,7 @@
 #include "gui/widgets/DataGrid.h"
 #include "platform/Fakes.h"
 
-#include "UsageDb.h"
+#include "UsageWindow.h"
 #include "support/TestUtil.h"
 
 #include <QCheckBox>
@@ -73,25 +73,13 @@ TEST(EditColumnLineParts, DisplayText)
 // ---------------------------------------------------------------------------
 // The window on a real database
 
-class MaintTr2 : public ::testing::Test {
+class MaintTr2 : public UsageWindowTest {
 protected:
-    platform::ScopedFakes fakes;
-    QTemporaryDir tmp;
-    UsageDb udb;
-    std::unique_ptr<MainWindow> main;
-    const QDateTime fetchTime{QDate(2024, 5, 10), QTime(9, 30, 15)};
     const QDateTime olderFetch{QDate(2024, 5, 1), QTime(1, 0)};
-    Clock::Fixed clock{QDateTime(QDate(2024, 5, 12), QTime(8, 0))};
 
     void SetUp() override
     {
-        fakes.folders->home = tmp.path();
-        fakes.folders->documents = tmp.path() + U("/Documents");
-        QDir().mkpath(fakes.folders->documents);
-        SetProgramIniBaseName(U("tolvex"));
-        main = std::make_unique<MainWindow>(QStringList{}, tmp.path() + U("/bin/tolvex"));
-        main->DbConnection = udb.db;
-        main->RS().FetchStartTime = fetchTime;
+        UsageWindowTest::SetUp();
         struct { const char *code, *name, *corp; } roads[] = {
             {"R1", "東名高速道路", "C1"}, {"R2", "中央自動車道", "C2"}};
         for (const auto& r : roads)
@@ -103,7 +91,6 @@ protected:
         udb.exec(U("insert into ENTLIST (ETCCARD,CARNO,GROUPID) values ('2222',345,2)"));
         udb.exec(U("insert into ENTGRUP (GROUPCD,GROUPNM) values (1,'本社')"));
     }
-    void TearDown() override { SetProgramIniBaseName(QString()); }
 
     struct Rec {
         int carno;
