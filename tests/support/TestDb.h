@@ -30,12 +30,12 @@ inline QStringList QueryRows(const QSqlDatabase& db, const QString& sql, const Q
 
 class TestDb {
 public:
+    enum Layout { Blank, Current };
+
     QTemporaryDir dir;
     QString path;
     QString connection;
     QSqlDatabase db;
-
-    enum Layout { Blank, Current };
 
     explicit TestDb(Layout layout = Blank)
     {
@@ -50,6 +50,7 @@ public:
         db = QSqlDatabase();
         CloseFirebird(connection);
     }
+
     // Records every schema step as done in DataFolder, as running them would.
     static void RecordSchemaSteps(const QString& dataFolder)
     {
