@@ -1,8 +1,6 @@
 #include "gui/main/ListImportDialog.h"
 
-#include "core/masters/DiscountNames.h"
 #include "gui/main/MasterTables.h"
-#include "core/database/SchemaUpgrader.h"
 #include "core/text/Sjis.h"
 #include "platform/Fakes.h"
 
@@ -25,20 +23,11 @@ using Answer = platform::Notifier::Answer;
 
 const QString CR = QStringLiteral("\r");
 
-// The full schema on a copy of the blank database.
+// A database of the current layout.
 struct Env {
     platform::ScopedFakes fakes;
-    TestDb t;
-    QString dataDir = t.dir.path() + U("/data");
-    QString exeDir = t.dir.path() + U("/exe");
-    DiscountNameList names{exeDir};
+    TestDb t{TestDb::Current};
 
-    Env()
-    {
-        QDir().mkpath(dataDir);
-        QDir().mkpath(exeDir);
-        SchemaUpgrader(t.db, dataDir, exeDir, U("TOLVEX"), names).UpgradeDatabase();
-    }
     void exec(const QString& sql) const { DbExec(t.db, sql); }
     QStringList rows(const QString& sql) const { return QueryRows(t.db, sql, U("-")); }
     QStringList cards() const { return rows(U("select ETCCARD,CARNO,GROUPID,DRVERID from ENTLIST order by ETCCARD,CARNO")); }

@@ -1,9 +1,7 @@
 #include "gui/main/MainWindowBehaviour.h"
-#include "core/masters/DiscountNames.h"
 #include "gui/main/MasterTables.h"
 #include "gui/main/TermsOfUseDialog.h"
 #include "gui/main/MainWindow.h"
-#include "core/database/SchemaUpgrader.h"
 #include "core/settings/Ini.h"
 #include "platform/Fakes.h"
 
@@ -289,11 +287,8 @@ TEST_F(MainWindowBehaviourTest, LeavingTheSettingsTabReloadsTheRangeListsInOrder
 
 TEST_F(MainWindowBehaviourTest, LeavingTheSettingsTabAppliesPendingEditsUntilOneFails)
 {
-    TestDb t;
-    const QString exeDir = t.dir.path() + U("/exe");
-    QDir().mkpath(exeDir);
-    DiscountNameList names{exeDir};
-    SchemaUpgrader(t.db, data, exeDir, U("TOLVEX"), names).UpgradeDatabase();
+    TestDb t{TestDb::Current};
+    TestDb::RecordSchemaSteps(data);
     DbExec(t.db, U("alter table ENTGRUP add constraint CK_GROUPCD check (GROUPCD < 100)"));
     MasterTables m;
     m.Open(t.db, w.get());

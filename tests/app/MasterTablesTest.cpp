@@ -1,7 +1,5 @@
-#include "core/masters/DiscountNames.h"
 #include "gui/main/MainWindowUi.h"
 #include "gui/main/MasterTables.h"
-#include "core/database/SchemaUpgrader.h"
 #include "core/base/Clock.h"
 #include "core/text/Sjis.h"
 #include "gui/widgets/DataGrid.h"
@@ -32,24 +30,18 @@ public:
 
 const QString CR = QStringLiteral("\r");
 
-// The full schema on a copy of the blank database, the eight datasets open
-// and attached to a main window's controls.
+// A database of the current layout, the eight datasets open and attached to
+// a main window's controls.
 struct Env {
     platform::ScopedFakes fakes;
     Clock::Fixed clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
-    TestDb t;
-    QString dataDir = t.dir.path() + U("/data");
-    QString exeDir = t.dir.path() + U("/exe");
-    DiscountNameList names{exeDir};
+    TestDb t{TestDb::Current};
     Window w;
     QString files[3];
     MasterTables m;
 
     Env()
     {
-        QDir().mkpath(dataDir);
-        QDir().mkpath(exeDir);
-        SchemaUpgrader(t.db, dataDir, exeDir, U("TOLVEX"), names).UpgradeDatabase();
         m.Open(t.db, &w);
         m.Attach(w, files, &w);
     }

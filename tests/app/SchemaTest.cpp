@@ -29,8 +29,10 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A database copied from the blank file, a data folder and an executable's
-// folder, and the schema steps over them.
+// A database, a data folder and an executable's folder, and the schema
+// steps over them. The database is a copy of the blank file, or one that the
+// steps have already brought up to date, with each step recorded, as at any
+// later start.
 struct Env {
     TestDb t;
     QString dataDir = t.dir.path() + U("/data");
@@ -38,10 +40,13 @@ struct Env {
     DiscountNameList names{exeDir};
     SchemaUpgrader dm{t.db, dataDir, exeDir, U("TOLVEX"), names};
 
-    Env()
+    explicit Env(TestDb::Layout layout = TestDb::Blank)
+        : t(layout)
     {
         QDir().mkpath(dataDir);
         QDir().mkpath(exeDir);
+        if (layout == TestDb::Current)
+            TestDb::RecordSchemaSteps(dataDir);
     }
 
     int count(const QString& sql) const { return DbScalar(t.db, sql).toInt(); }
@@ -304,8 +309,7 @@ TEST(Schema, NoteStepCutShortCompletesOnTheNextStart)
 
 TEST(Schema, FlagStepCutShortStillSetsFlagOne)
 {
-    Env e;
-    e.dm.UpgradeDatabase();
+    Env e{TestDb::Current};
     // As left by a run of the flag step that added DRIVER and stopped.
     for (const char* c : {"DRIVER", "FLAG1", "FLAG2", "FLAG3", "FLAG4", "FLAG5"})
         e.exec(U("alter table USEHIST drop ") + U(c));
@@ -361,8 +365,7 @@ TEST(Schema, ExpectedIndexFailuresAreIgnored)
 
 TEST(Schema, ShortCardNumbersStoredSinceMarch2022AreRemoved)
 {
-    Env e;
-    e.dm.UpgradeDatabase();
+    Env e{TestDb::Current};
     const QDateTime fetched(QDate(2022, 3, 5), QTime(10, 0));
     const QDateTime old(QDate(2021, 12, 1), QTime(10, 0));
     e.addUse(1, U("1234"), 20220305, QVariant(), fetched);
@@ -451,8 +454,7 @@ TEST(Schema, RoadMasterFileLinesAndScrambledBytes)
 
 TEST(Schema, OnlyTheTableWithAFileIsReloaded)
 {
-    Env e;
-    e.dm.UpgradeDatabase();
+    Env e{TestDb::Current};
     e.fillRoadMasters();
     e.writeOrg(e.exeDir, U("ICMAS.ORG"), kIcHeader, {{U("I2"), U("東京"), U("R9")}, {U("I3"), U("横浜"), U("R9")}});
     e.dm.UpgradeDatabase();
@@ -469,8 +471,7 @@ TEST(Schema, OnlyTheTableWithAFileIsReloaded)
 
 TEST(Schema, DataFolderCopyComesFirstThenTheExecutablesCopy)
 {
-    Env e;
-    e.dm.UpgradeDatabase();
+    Env e{TestDb::Current};
     e.fillRoadMasters();
     e.writeOrg(e.dataDir, U("CORPMAS.ORG"), kCorpHeader, {{U("D1"), U("データ側")}});
     e.writeOrg(e.exeDir, U("CORPMAS.ORG"), kCorpHeader, {{U("X1"), U("実行側")}});
@@ -509,8 +510,7 @@ TEST(Schema, RoadMasterFileContents)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Env e;
-        e.dm.UpgradeDatabase();
+        Env e{TestDb::Current};
         e.fillRoadMasters();
         writeFile(e.dataDir + U("/ICMAS.ORG"), RoadMasterScrambledFile(c.lines));
         e.dm.UpgradeDatabase();
@@ -547,8 +547,7 @@ TEST(Schema, BadRoadMasterFileKeepsItsTableAndStaysForTheNextStart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Env e;
-        e.dm.UpgradeDatabase();
+        Env e{TestDb::Current};
         e.fillRoadMasters();
         writeFile(e.dataDir + U("/ICMAS.ORG"), c.icmasFile);
         e.writeOrg(e.dataDir, U("CORPMAS.ORG"), kCorpHeader, {{U("C7"), U("新公社")}});
@@ -572,8 +571,7 @@ TEST(Schema, BadRoadMasterFileKeepsItsTableAndStaysForTheNextStart)
 
 TEST(Schema, EmptyRoadMasterFileIsUsedUpAndChangesNothing)
 {
-    Env e;
-    e.dm.UpgradeDatabase();
+    Env e{TestDb::Current};
     e.fillRoadMasters();
     writeFile(e.exeDir + U("/ROADMAS.ORG"), QByteArray());
     e.dm.UpgradeDatabase();

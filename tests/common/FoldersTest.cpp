@@ -221,16 +221,15 @@ TEST(FoldersColor, BrowserColorToColorTable)
         {"+1,0,0", 0x02000001u},
         {"-1,0,0", 0x01FFFFFFu},
         {"256,0,0", 0x02000100u},
-        {"", kBareColorFlag},
-        {"no", kBareColorFlag},
-        {"1,2", kBareColorFlag},
-        {"a,b,c", kBareColorFlag},
-        {"0x1,0,0", kBareColorFlag},
-        {"clRed", kBareColorFlag},
+        {"", 0x02000000u}, // the flag alone
+        {"no", 0x02000000u},
+        {"1,2", 0x02000000u},
+        {"a,b,c", 0x02000000u},
+        {"0x1,0,0", 0x02000000u},
+        {"clRed", 0x02000000u},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BrowserColorToColor(QString::fromLatin1(c.text)), c.expected) << c.text;
-    EXPECT_EQ(kBareColorFlag, 0x02000000u);
 }
 
 TEST(FoldersColor, BrowserColorToColorRaisesOnAPartThatIsNoNumber)

@@ -1,6 +1,7 @@
 // The folders of a program about to start under a fake home, laid out so that
 // the whole start-up runs in the test process: the data folder with the terms
-// already accepted, and beside the program a blank database and a stand-in
+// already accepted, and beside the program a blank database (the tests' copy,
+// without forced writes) and a stand-in
 // for the system's engine library.
 #pragma once
 
@@ -26,7 +27,7 @@ struct StartFolders {
         QDir().mkpath(bin);
         fakes.engine->systemEngine = bin + QStringLiteral("/libEngine12.so");
         QFile engine(fakes.engine->systemEngine);
-        ready = QFile::copy(QStringLiteral(TV_BLANK_DB), bin + QStringLiteral("/TOLVEXDT_BLANK.FDB"))
+        ready = QFile::copy(QStringLiteral(TV_TEST_BLANK_DB), bin + QStringLiteral("/TOLVEXDT_BLANK.FDB"))
             && engine.open(QIODevice::WriteOnly);
         IniWriteBool(QStringLiteral("CONFIG"), QStringLiteral("ANSWER"), true, data);
     }

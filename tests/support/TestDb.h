@@ -1,8 +1,11 @@
-// A fresh copy of the blank database in a temporary folder, opened on the
-// real embedded engine.
+// A fresh copy of a test database in a temporary folder, opened on the real
+// embedded engine: the blank database, or the one the build brought to the
+// current layout (see tests/CMakeLists.txt).
 #pragma once
 
 #include "core/database/Database.h"
+#include "core/database/SchemaUpgrader.h"
+#include "core/masters/DiscountNames.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -27,15 +30,17 @@ inline QStringList QueryRows(const QSqlDatabase& db, const QString& sql, const Q
 
 class TestDb {
 public:
+    enum Layout { Blank, Current };
+
     QTemporaryDir dir;
     QString path;
     QString connection;
     QSqlDatabase db;
 
-    TestDb()
+    explicit TestDb(Layout layout = Blank)
     {
         path = dir.path() + QStringLiteral("/TOLVEXDT.FDB");
-        QFile::copy(QStringLiteral(TV_BLANK_DB), path);
+        QFile::copy(layout == Blank ? QStringLiteral(TV_TEST_BLANK_DB) : QStringLiteral(TV_TEST_CURRENT_DB), path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         connection = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         db = OpenFirebird(connection, path, QStringLiteral("SYSDBA"), QStringLiteral("plumtoast"));
@@ -44,6 +49,15 @@ public:
     {
         db = QSqlDatabase();
         CloseFirebird(connection);
+    }
+
+    // Records every schema step as done in DataFolder, as running them would.
+    static void RecordSchemaSteps(const QString& dataFolder)
+    {
+        DiscountNameList names;
+        const SchemaUpgrader upgrader(QSqlDatabase(), dataFolder, QString(), QStringLiteral("TOLVEX"), names);
+        for (const QString& step : SchemaUpgrader::SchemaStepNames())
+            upgrader.MarkSchemaStepDone(step);
     }
     TestDb(const TestDb&) = delete;
     TestDb& operator=(const TestDb&) = delete;
