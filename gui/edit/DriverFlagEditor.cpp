@@ -2,7 +2,7 @@
 #include "gui/edit/EditColumns.h"
 
 #include "core/database/Database.h"
-#include "gui/widgets/DbDataset.h"
+#include "gui/widgets/DatasetBinding.h"
 #include "gui/main/MasterTables.h"
 #include "gui/main/MainWindow.h"
 #include "core/base/Clock.h"
@@ -247,7 +247,7 @@ void DriverFlagEditor::buildUi()
     Dg_SumHIST->SetScrollBarNonDisplay(true);
     Dg_SumHIST->setFocusPolicy(Qt::NoFocus);
     Dg_SumHIST->setItemDelegate(new CellDelegate(this, Dg_SumHIST, Qr_SumHIST, true));
-    Qr_SumHIST->bindGrid(Dg_SumHIST);
+    BindGrid(Qr_SumHIST, Dg_SumHIST);
     top->addWidget(Dg_SumHIST);
 
     root->addWidget(new QLabel(
@@ -269,7 +269,7 @@ void DriverFlagEditor::buildUi()
     for (auto b : {RecordNavigator::Insert, RecordNavigator::Delete, RecordNavigator::Post,
                    RecordNavigator::Cancel})
         Nv_USEHIST->button(b)->hide();
-    Qr_USEHIST->bindGrid(Dg_USEHIST, Nv_USEHIST);
+    BindGrid(Qr_USEHIST, Dg_USEHIST, Nv_USEHIST);
     Bt_CSV = new QPushButton(T("CSV保存"), this);
     Bt_CLS = new QPushButton(T("閉じる"), this);
     bar->addWidget(Nv_USEHIST);

@@ -3,7 +3,7 @@
 // letter, mask, alignment), plus the grid colours those windows share.
 #pragma once
 
-#include "gui/widgets/DbDataset.h"
+#include "core/database/DbDataset.h"
 
 #include <QColor>
 #include <QList>

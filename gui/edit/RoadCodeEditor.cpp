@@ -3,7 +3,7 @@
 #include "core/fetch/RoadInference.h"
 #include "gui/main/MasterTables.h"
 #include "core/database/Database.h"
-#include "gui/widgets/DbDataset.h"
+#include "gui/widgets/DatasetBinding.h"
 #include "gui/main/MainWindow.h"
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
@@ -225,7 +225,7 @@ void RoadCodeEditor::FormCreate()
     roads_->setTableName(QStringLiteral("ROADMAS"));
     roads_->setReadOnly(true);
     records_ = new RoadEditDataset(this, columns_, colours_, roads_);
-    records_->bindGrid(Dg_USEHIST, nullptr);
+    BindGrid(records_, Dg_USEHIST, nullptr);
     Dg_USEHIST->setItemDelegateForColumn(columns_.size() > 7 ? 7 : 0, new RoadNameDelegate(roads_, Dg_USEHIST));
     Dg_USEHIST->installEventFilter(this);
     Dg_USEHIST->setContextMenuPolicy(Qt::NoContextMenu);

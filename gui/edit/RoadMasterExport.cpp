@@ -1,7 +1,7 @@
 #include "gui/edit/RoadMasterExport.h"
 
 #include "core/database/Database.h"
-#include "gui/widgets/DbDataset.h"
+#include "core/database/DbDataset.h"
 #include "core/files/FileLookup.h"
 #include "gui/main/MainWindowBehaviour.h"
 #include "gui/main/MasterTables.h"

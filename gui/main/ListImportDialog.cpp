@@ -1,7 +1,7 @@
 #include "gui/main/ListImportDialog.h"
 
 #include "core/database/Database.h"
-#include "gui/widgets/DbDataset.h"
+#include "core/database/DbDataset.h"
 #include "gui/main/MasterTables.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"

@@ -860,7 +860,7 @@ void MasterTables::Attach(MainWindowUi& ui, QString* importFiles, QWidget* windo
         {Tbl_ICMAS, {ui.Dg_RDM_IC, ui.Nv_ICMAS}},       {Tbl_ORICMAS, {ui.Dg_RDM_ORIC, ui.Nv_ORICMAS}},
     };
     for (const auto& [ds, gn] : grids)
-        ds->bindGrid(gn.first, gn.second);
+        BindGrid(ds, gn.first, gn.second);
     // Passwords never show in the grid; its editor shows the real value.
     const int pw = Tbl_EIDLIST->fieldColumn(QStringLiteral("IDUPW"));
     if (pw >= 0)

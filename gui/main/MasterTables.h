@@ -7,7 +7,7 @@
 // card grids, delete-all with its CSV backup, and the import buttons.
 #pragma once
 
-#include "gui/widgets/DbDataset.h"
+#include "gui/widgets/DatasetBinding.h"
 
 #include <QList>
 #include <QObject>

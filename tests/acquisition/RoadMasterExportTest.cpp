@@ -1,7 +1,7 @@
 #include "gui/edit/RoadMasterExport.h"
 
 #include "UsageDb.h"
-#include "gui/widgets/DbDataset.h"
+#include "core/database/DbDataset.h"
 #include "gui/main/MainWindow.h"
 #include "platform/Fakes.h"
 #include "core/masters/DiscountNames.h"
