@@ -3,7 +3,7 @@
 
 #include "core/database/Database.h"
 #include "gui/widgets/DatasetBinding.h"
-#include "gui/main/MasterTables.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "gui/main/MainWindow.h"
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
@@ -379,8 +379,8 @@ void DriverFlagEditor::LoadRangeCombo(const QString& kind)
         } catch (const TvError& e) {
             platform::notifier().error(e.message());
         }
-        MasterTables::FillRangeList(k.a, entries);
-        MasterTables::FillRangeList(k.b, entries);
+        MasterTablesBinding::FillRangeList(k.a, entries);
+        MasterTablesBinding::FillRangeList(k.b, entries);
     }
 }
 
@@ -431,7 +431,7 @@ void DriverFlagEditor::LoadRows()
     const QComboBox* not2 = pick(Cb_NOT2, main_.Cb_NOT2);
     auto text = [](const QComboBox* c) { return c ? c->currentText() : QString(); };
     auto code = [&](const QComboBox* c) {
-        return text(c).isEmpty() ? QString() : MasterTables::RangeCode(c);
+        return text(c).isEmpty() ? QString() : MasterTablesBinding::RangeCode(c);
     };
     auto ymd = [](const QDateEdit* d) {
         return d ? d->date().toString(QStringLiteral("yyyyMMdd")) : QString();

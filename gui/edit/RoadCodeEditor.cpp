@@ -1,7 +1,7 @@
 #include "gui/edit/RoadCodeEditor.h"
 
 #include "core/fetch/RoadInference.h"
-#include "gui/main/MasterTables.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "core/database/Database.h"
 #include "gui/widgets/DatasetBinding.h"
 #include "gui/main/MainWindow.h"
@@ -465,8 +465,8 @@ void RoadCodeEditor::LoadRangeCombo(const QString& kind)
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
     }
-    MasterTables::FillRangeList(a, entries);
-    MasterTables::FillRangeList(b, entries);
+    MasterTablesBinding::FillRangeList(a, entries);
+    MasterTablesBinding::FillRangeList(b, entries);
 }
 
 bool RoadCodeEditor::LoadRows()
@@ -492,14 +492,14 @@ bool RoadCodeEditor::LoadRows()
     } else {
         d1 = main_.Dt_Date1->date();
         d2 = main_.Dt_Date2->date();
-        car1 = MasterTables::RangeCode(main_.Cb_CAR1).trimmed();
-        car2 = MasterTables::RangeCode(main_.Cb_CAR2).trimmed();
-        etc1 = MasterTables::RangeCode(main_.Cb_ETC1).trimmed();
-        etc2 = MasterTables::RangeCode(main_.Cb_ETC2).trimmed();
-        drv1 = MasterTables::RangeCode(main_.Cb_DRV1);
-        drv2 = MasterTables::RangeCode(main_.Cb_DRV2);
-        grp1 = MasterTables::RangeCode(main_.Cb_GRP1);
-        grp2 = MasterTables::RangeCode(main_.Cb_GRP2);
+        car1 = MasterTablesBinding::RangeCode(main_.Cb_CAR1).trimmed();
+        car2 = MasterTablesBinding::RangeCode(main_.Cb_CAR2).trimmed();
+        etc1 = MasterTablesBinding::RangeCode(main_.Cb_ETC1).trimmed();
+        etc2 = MasterTablesBinding::RangeCode(main_.Cb_ETC2).trimmed();
+        drv1 = MasterTablesBinding::RangeCode(main_.Cb_DRV1);
+        drv2 = MasterTablesBinding::RangeCode(main_.Cb_DRV2);
+        grp1 = MasterTablesBinding::RangeCode(main_.Cb_GRP1);
+        grp2 = MasterTablesBinding::RangeCode(main_.Cb_GRP2);
         not1 = main_.Cb_NOT1->currentText();
         not2 = main_.Cb_NOT2->currentText();
     }

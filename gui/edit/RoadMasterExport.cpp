@@ -4,7 +4,7 @@
 #include "core/database/DbDataset.h"
 #include "core/files/FileLookup.h"
 #include "gui/main/MainWindowBehaviour.h"
-#include "gui/main/MasterTables.h"
+#include "core/masters/MasterTables.h"
 #include "core/masters/RoadMasterFile.h"
 #include "gui/main/MainWindow.h"
 #include "core/base/Errors.h"

@@ -60,8 +60,8 @@ FetchRun::FetchRun(MainWindow& main)
             MasterTables::RefreshKeepLabels(m_.Masters.Tbl_ENTLIST);
         } catch (const TvError&) {
         }
-        m_.Masters.ReloadRangeLists(MasterTables::RangeList::CAR);
-        m_.Masters.ReloadRangeLists(MasterTables::RangeList::ETC);
+        m_.MasterBinding.ReloadRangeLists(MasterTables::RangeList::CAR);
+        m_.MasterBinding.ReloadRangeLists(MasterTables::RangeList::ETC);
     };
     connect(main.Dt_Date1, &QDateEdit::dateChanged, this, &FetchRun::Dt_Date1Change);
     connect(main.Dt_Date2, &QDateEdit::dateChanged, this, &FetchRun::Dt_Date2Change);
@@ -190,7 +190,7 @@ int FetchRun::Run()
     // 6. Start.
     BusyCursor busy;
     s.FetchStartTime = WholeSeconds(Clock::Now());
-    auto code = [](QComboBox* c) { return c->currentText().isEmpty() ? QString() : MasterTables::RangeCode(c); };
+    auto code = [](QComboBox* c) { return c->currentText().isEmpty() ? QString() : MasterTablesBinding::RangeCode(c); };
     const QString drv1 = code(m_.Cb_DRV1), drv2 = code(m_.Cb_DRV2);
     const QString grp1 = code(m_.Cb_GRP1), grp2 = code(m_.Cb_GRP2);
     const QString login = code(m_.Cb_UIDOn);

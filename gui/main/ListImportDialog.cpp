@@ -2,7 +2,7 @@
 
 #include "core/database/Database.h"
 #include "core/database/DbDataset.h"
-#include "gui/main/MasterTables.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
@@ -333,13 +333,13 @@ bool ListImportDialog::Execute(const QString& table, QString& file)
     return result == QDialog::Accepted;
 }
 
-void ListImportDialog::InstallInto(MasterTables& masters, QWidget* parent)
+void ListImportDialog::InstallInto(MasterTablesBinding& masters, QWidget* parent)
 {
     QPointer<ListImportDialog> window = new ListImportDialog(QSqlDatabase(), parent);
     window->hide();
     if (!parent)
         QObject::connect(&masters, &QObject::destroyed, window, [window] { delete window.data(); });
-    MasterTables* m = &masters;
+    MasterTables* m = &masters.Masters();
     masters.importHook = [window, m](const QString& table, QString& file) {
         if (!window)
             return false;

@@ -143,7 +143,7 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
     s.LinkColors = {link, hover, visited};
     Behaviour = std::make_unique<MainWindowBehaviour>(*this);
     Behaviour->endProgram = [this](int status) { EndProgram(status); };
-    ListImportDialog::InstallInto(Masters, this);
+    ListImportDialog::InstallInto(MasterBinding, this);
 
     s.FetchStartTime = Clock::Now();
     s.FirstActivation = true;
@@ -255,8 +255,8 @@ void MainWindow::FormActivate()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         SchemaUpgrader dm(DbConnection, s.DataFolder, s.ExeFolder, s.ProductCode, DiscountNames);
         dm.UpgradeDatabase();
-        Masters.Open(DbConnection, this);
-        Masters.Attach(*this);
+        Masters.Open(DbConnection);
+        MasterBinding.Attach(*this);
         Behaviour->SetMasters(&Masters);
         Behaviour->Cb_NoteNmExit();
         Cb_CORPMAS->clear();
@@ -270,10 +270,10 @@ void MainWindow::FormActivate()
             Cb_ROADMAS->addItem(Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDCODE")).toString() + QLatin1Char('=')
                                 + Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
         CreateCustomerLinks();
-        Masters.ReloadAllRangeLists();
+        MasterBinding.ReloadAllRangeLists();
         Lx_ID->clear();
         Lx_ID2->clear();
-        Masters.FillIndexChoices(s.VersionText.toDouble() >= 10);
+        MasterBinding.FillIndexChoices(s.VersionText.toDouble() >= 10);
         QApplication::restoreOverrideCursor();
     } catch (const TvError& e) {
         QApplication::restoreOverrideCursor();
