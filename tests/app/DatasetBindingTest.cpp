@@ -3,8 +3,7 @@
 #include "gui/widgets/DataGrid.h"
 #include "platform/Fakes.h"
 
-#include "support/TestDb.h"
-#include "support/TestUtil.h"
+#include "support/ItemsDataset.h"
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
@@ -17,24 +16,14 @@ namespace {
 using Answer = platform::Notifier::Answer;
 using Kind = platform::Notifier::Kind;
 
-// Three rows of a small table of its own, shown in a grid with a navigator.
-struct GridEnv {
-    platform::ScopedFakes fakes;
-    TestDb t;
-    DbDataset ds;
+// Three rows, shown in a grid with a navigator.
+struct GridEnv : ItemsDataset {
     QWidget page;
     DataGrid* grid = new DataGrid(&page);
     RecordNavigator* nav = new RecordNavigator(&page);
 
     GridEnv()
     {
-        DbExec(t.db, U("create table ITEMS (NAME varchar(5), QTY integer, PRICE double precision, CODE varchar(4))"));
-        ds.setDatabase(t.db);
-        ds.setTableName(U("ITEMS"));
-        ds.setFields({DbField::Column(U("NAME"), U("名前"), 8),
-                      DbField::Column(U("QTY"), U("数量")),
-                      DbField::Column(U("PRICE"), U("単価")),
-                      DbField::Hidden(U("CODE"))});
         add(U("a"), 1);
         add(U("b"), 2);
         add(U("c"), 3);
@@ -44,21 +33,6 @@ struct GridEnv {
         page.resize(600, 300);
         grid->resize(600, 250);
         page.show();
-    }
-
-    void add(const QString& name, int qty)
-    {
-        DbExec(t.db, U("insert into ITEMS (NAME, QTY) values (:N, :Q)"), {{U("N"), name}, {U("Q"), qty}});
-    }
-
-    // Every row as "NAME/QTY", in name and quantity order.
-    QStringList stored() const
-    {
-        QStringList out;
-        QSqlQuery q = DbExec(t.db, U("select NAME, QTY from ITEMS order by NAME, QTY"));
-        while (q.next())
-            out << q.value(0).toString() + U("/") + (q.value(1).isNull() ? QString() : q.value(1).toString());
-        return out;
     }
 
     void click(RecordNavigator::Button b) { nav->button(b)->click(); }

@@ -1,23 +1,16 @@
-#include "core/masters/DiscountNames.h"
-#include "gui/main/MainWindowUi.h"
 #include "gui/main/MasterTablesBinding.h"
-#include "core/database/SchemaUpgrader.h"
-#include "core/base/Clock.h"
 #include "core/text/Sjis.h"
+#include "gui/main/MainWindowUi.h"
 #include "gui/widgets/DataGrid.h"
-#include "platform/Fakes.h"
 
-#include "support/TestDb.h"
-#include "support/TestUtil.h"
+#include "support/MastersDb.h"
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -31,46 +24,14 @@ public:
     Window() { BuildControls(this); }
 };
 
-const QString CR = QStringLiteral("\r");
-
-// The full schema on a copy of the blank database, the eight datasets open
-// and attached to a main window's controls.
-struct Env {
-    platform::ScopedFakes fakes;
-    Clock::Fixed clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
-    TestDb t;
-    QString dataDir = t.dir.path() + U("/data");
-    QString exeDir = t.dir.path() + U("/exe");
-    DiscountNameList names{exeDir};
+// The master tables attached to a main window's controls.
+struct Env : MastersDb {
     Window w;
     QString files[3];
-    MasterTables m;
     MasterTablesBinding binding{m};
 
-    Env()
-    {
-        QDir().mkpath(dataDir);
-        QDir().mkpath(exeDir);
-        SchemaUpgrader(t.db, dataDir, exeDir, U("TOLVEX"), names).UpgradeDatabase();
-        m.Open(t.db);
-        binding.Attach(w, files, &w);
-    }
-    ~Env() { m.Close(); }
+    Env() { binding.Attach(w, files, &w); }
 
-    void exec(const QString& sql, const QVariantMap& p = {}) const { DbExec(t.db, sql, p); }
-    int count(const QString& sql, const QVariantMap& p = {}) const { return DbScalar(t.db, sql, p).toInt(); }
-    // Every row of a query, columns joined by "|" (NULL as "-").
-    QStringList rows(const QString& sql) const { return QueryRows(t.db, sql, U("-")); }
-    // A new row posted through the dataset, as the grid would.
-    bool post(DbDataset* ds, const QList<std::pair<const char*, QVariant>>& values)
-    {
-        if (!ds->insertRecord())
-            return false;
-        for (const auto& [field, value] : values)
-            if (!ds->setFieldValue(U(field), value))
-                return false;
-        return ds->post();
-    }
     QStringList shown() const { return fakes.notifier->texts(); }
     static QStringList items(const QComboBox* c)
     {
@@ -80,12 +41,6 @@ struct Env {
         return out;
     }
 };
-
-QString Duplicate(const char* what, const QString& code, const QString& name)
-{
-    return U("登録済みの【") + U(what) + U("】が見つかりました。\r　") + code + CR + U("　") + name + CR + CR
-        + U("重複登録は許可されません。");
-}
 
 } // namespace
 
@@ -414,7 +369,7 @@ TEST(MasterTablesBinding, ChecksWarnAndFailuresAndRefusedWritesShowAsErrors)
     Env e;
     ASSERT_TRUE(e.post(e.m.Tbl_ENTGRUP, {{"GROUPCD", 5}, {"GROUPNM", U("first")}}));
     ASSERT_TRUE(e.post(e.m.Tbl_ENTGRUP, {{"GROUPCD", 5}, {"GROUPNM", U("second")}}));
-    EXPECT_EQ(e.shown(), QStringList{Duplicate("ｸﾞﾙｰﾌﾟ№", U("5"), U("second"))});
+    EXPECT_EQ(e.shown(), QStringList{DuplicateWarning("ｸﾞﾙｰﾌﾟ№", U("5"), U("second"))});
 
     // Inserts of a code no row has are refused: the collapse of a second 5
     // fails in the check, and a new code fails in the dataset's own write.

@@ -1,64 +1,21 @@
 #include "core/masters/MasterTables.h"
-#include "core/base/Clock.h"
-#include "core/database/SchemaUpgrader.h"
-#include "core/masters/DiscountNames.h"
-#include "platform/Fakes.h"
 
-#include "support/TestDb.h"
-#include "support/TestUtil.h"
-#include <QDir>
-#include <QSqlQuery>
+#include "support/MastersDb.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString CR = QStringLiteral("\r");
-
-// The full schema on a copy of the blank database and the eight datasets
-// open on it; what the checks say is kept in order.
-struct Env {
-    platform::ScopedFakes fakes;
-    Clock::Fixed clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
-    TestDb t;
-    QString dataDir = t.dir.path() + U("/data");
-    QString exeDir = t.dir.path() + U("/exe");
-    DiscountNameList names{exeDir};
-    MasterTables m;
+// What the checks say is kept in order.
+struct Env : MastersDb {
     QStringList warnings;
     QStringList failures;
 
     Env()
     {
-        QDir().mkpath(dataDir);
-        QDir().mkpath(exeDir);
-        SchemaUpgrader(t.db, dataDir, exeDir, U("TOLVEX"), names).UpgradeDatabase();
-        m.Open(t.db);
         QObject::connect(&m, &MasterTables::checkWarning, [this](const QString& w) { warnings << w; });
         QObject::connect(&m, &MasterTables::checkFailed, [this](const QString& f) { failures << f; });
     }
-    ~Env() { m.Close(); }
-
-    void exec(const QString& sql, const QVariantMap& p = {}) const { DbExec(t.db, sql, p); }
-    int count(const QString& sql, const QVariantMap& p = {}) const { return DbScalar(t.db, sql, p).toInt(); }
-    // Every row of a query, columns joined by "|" (NULL as "-").
-    QStringList rows(const QString& sql) const { return QueryRows(t.db, sql, U("-")); }
-    // A new row posted through the dataset, as the grid would.
-    bool post(DbDataset* ds, const QList<std::pair<const char*, QVariant>>& values)
-    {
-        if (!ds->insertRecord())
-            return false;
-        for (const auto& [field, value] : values)
-            if (!ds->setFieldValue(U(field), value))
-                return false;
-        return ds->post();
-    }
 };
-
-QString Duplicate(const char* what, const QString& code, const QString& name)
-{
-    return U("登録済みの【") + U(what) + U("】が見つかりました。\r　") + code + CR + U("　") + name + CR + CR
-        + U("重複登録は許可されません。");
-}
 
 } // namespace
 
@@ -168,7 +125,7 @@ TEST(MasterTables, RoadMasterCodesPostedTwiceLeaveOneTrimmedRow)
         EXPECT_EQ(e.rows(U("select ") + U(c.columns) + U(" from ") + U(c.table)), QStringList{U(c.stored)});
         EXPECT_EQ(ds->recordCount(), 1);
         const QStringList parts = U(c.stored).split(U("|"));
-        EXPECT_EQ(e.warnings, QStringList{Duplicate(c.label, parts[0], parts[1])});
+        EXPECT_EQ(e.warnings, QStringList{DuplicateWarning(c.label, parts[0], parts[1])});
 
         // An empty code warns and stays as posted.
         e.warnings.clear();
@@ -201,7 +158,7 @@ TEST(MasterTables, GroupAndDriverCodes)
         ASSERT_TRUE(e.post(ds, {{c.code, 12.5}, {c.name, U("first")}}));
         EXPECT_TRUE(e.warnings.isEmpty());
         ASSERT_TRUE(e.post(ds, {{c.code, U("12.5")}, {c.name, U("second")}}));
-        EXPECT_EQ(e.warnings, QStringList{Duplicate(c.label, U("12.5"), U("second"))});
+        EXPECT_EQ(e.warnings, QStringList{DuplicateWarning(c.label, U("12.5"), U("second"))});
         EXPECT_EQ(e.rows(U("select ") + U(c.name) + U(" from ") + U(c.table) + U(" where ") + U(c.code) + U("=12.5")),
                   QStringList{U("second")});
         EXPECT_EQ(ds->recordCount(), 3);
