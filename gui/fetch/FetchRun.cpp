@@ -2,7 +2,7 @@
 
 #include "core/fetch/FetchCompletion.h"
 #include "gui/edit/HistoryPurgeDialog.h"
-#include "gui/edit/RoadMasterExport.h"
+#include "gui/main/RoadMasterTab.h"
 #include "gui/fetch/StoreProgressWindow.h"
 #include "gui/edit/RoadCodeEditor.h"
 #include "gui/edit/DriverFlagEditor.h"
