@@ -139,18 +139,11 @@ int FetchRun::Run()
 
     // 2. The customer links refresh the lists first.
     QString msg;
-    if (s.OptionId == QLatin1String("FJB") && m_.OptFJB) {
-        if (m_.OptFJB->Connect()) {
-            m_.OptFJB->ImportCards();
-            m_.OptFJB->ImportGroups();
-        } else {
-            msg = OracleCardLink::FetchFailureMessage();
-        }
-    } else if (s.OptionId == QLatin1String("CGL") && m_.OptCGL) {
-        if (m_.OptCGL->Connect())
-            m_.OptCGL->ImportAll();
+    if (m_.OptLink) {
+        if (m_.OptLink->Connect())
+            m_.OptLink->ImportAll();
         else
-            msg = CargoLineLink::FetchFailureMessage();
+            msg = m_.OptLink->FetchFailureMessage();
     }
 
     // 3-5. Validation; the first failing check speaks.

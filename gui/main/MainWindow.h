@@ -48,9 +48,8 @@ public:
     MasterTables Masters;
     // Their grids, range lists and buttons in this window.
     MasterTablesBinding MasterBinding{Masters};
-    // The customer links, when the configuration names one.
-    std::unique_ptr<OracleCardLink> OptFJB;
-    std::unique_ptr<CargoLineLink> OptCGL;
+    // The customer link, when the configuration names one.
+    std::unique_ptr<CustomerLink> OptLink;
     // The window's own handlers: tabs, settings panels, links, terms.
     std::unique_ptr<MainWindowBehaviour> Behaviour;
 
