@@ -68,7 +68,7 @@ struct NormCase {
     const char* fjb;
 };
 
-TEST(OptCGL, NormalizeOutsideValue)
+TEST(CargoLineLink, NormalizeOutsideValue)
 {
     const NormCase cases[] = {
         {"CAR", "品川500あ12-34", "1234", "1234"},
@@ -93,7 +93,7 @@ TEST(OptCGL, NormalizeOutsideValue)
     }
 }
 
-TEST(OptCGL, NormalizeMasterValue)
+TEST(CargoLineLink, NormalizeMasterValue)
 {
     const QString a40 = QString(40, QLatin1Char('a'));
     const QString kanji20 = QString(20, QChar(0x6F22)); // 40 bytes
@@ -118,7 +118,7 @@ TEST(OptCGL, NormalizeMasterValue)
 
 // ---- connecting -----------------------------------------------------------------
 
-TEST(OptCGL, ConnectDependsOnRdbms)
+TEST(CargoLineLink, ConnectDependsOnRdbms)
 {
     Env e;
     const struct {
@@ -134,7 +134,7 @@ TEST(OptCGL, ConnectDependsOnRdbms)
     }
 }
 
-TEST(OptCGL, ConnectFailureGivesEngineMessageAndImportsNothing)
+TEST(CargoLineLink, ConnectFailureGivesEngineMessageAndImportsNothing)
 {
     Env e;
     e.localCard(U("C1"), 1, 1, 1, U("n"));
@@ -151,7 +151,7 @@ TEST(OptCGL, ConnectFailureGivesEngineMessageAndImportsNothing)
 
 // ---- card list ------------------------------------------------------------------
 
-TEST(OptCGL, ImportCardsBringsListInLine)
+TEST(CargoLineLink, ImportCardsBringsListInLine)
 {
     Env e;
     e.localCard(U("KEEP"), 1111, 5, 6, U("note kept"));      // updated, note stays
@@ -178,7 +178,7 @@ TEST(OptCGL, ImportCardsBringsListInLine)
                          }));
 }
 
-TEST(OptCGL, EmptyOutsideTablesChangeNothing)
+TEST(CargoLineLink, EmptyOutsideTablesChangeNothing)
 {
     Env e;
     e.localCard(U("C1"), 1, 2, 3, U("n"));
@@ -206,7 +206,7 @@ const MasterCase kMasters[] = {
     {"SHMPF", "ENTDRVE", &CargoLineLink::ImportDrivers},
 };
 
-TEST(OptCGL, ImportMastersBringsListsInLine)
+TEST(CargoLineLink, ImportMastersBringsListsInLine)
 {
     const QString long45 = U("長い名前") + QString(37, QLatin1Char('x'));              // 45 bytes
     const QString split = QString(39, QLatin1Char('y')) + U("名前");                  // 40th byte a lead byte
@@ -239,7 +239,7 @@ TEST(OptCGL, ImportMastersBringsListsInLine)
     }
 }
 
-TEST(OptCGL, GroupCodeOfVehicleMatchesGroupList)
+TEST(CargoLineLink, GroupCodeOfVehicleMatchesGroupList)
 {
     Env e;
     e.outsideCard(1, U("1234"), U("C1"), QVariant(), U("12-3"), U("4-5"), 0);
@@ -258,7 +258,7 @@ TEST(OptCGL, GroupCodeOfVehicleMatchesGroupList)
 
 // ---- failure mid-way ----------------------------------------------------------------
 
-TEST(OptCGL, FailureMidwayLeavesListsUnchanged)
+TEST(CargoLineLink, FailureMidwayLeavesListsUnchanged)
 {
     // A second row that the local column cannot hold fails after the mark
     // and the first row were written.
@@ -301,7 +301,7 @@ TEST(OptCGL, FailureMidwayLeavesListsUnchanged)
 
 // ---- Oracle ---------------------------------------------------------------------
 
-TEST(OptFJB, ConnectWithoutQociFailsClearlyAndImportsNothing)
+TEST(OracleCardLink, ConnectWithoutQociFailsClearlyAndImportsNothing)
 {
     ASSERT_FALSE(QSqlDatabase::isDriverAvailable(U("QOCI"))) << "this test assumes no Oracle driver";
     Env e;
@@ -321,7 +321,7 @@ TEST(OptFJB, ConnectWithoutQociFailsClearlyAndImportsNothing)
 }
 
 // The import logic read from Firebird tables of the Oracle layout.
-TEST(OptFJB, ImportCardsAndGroups)
+TEST(OracleCardLink, ImportCardsAndGroups)
 {
     Env e;
     Env::exec(e.outside, "create table M_KUMIAI (KUMI_CODE integer, K_CODE varchar(20), MEI_S varchar(60), "
