@@ -57,16 +57,11 @@ int FetchRun::Execute(const FetchRequest& request)
 
 QString FetchRun::RefreshCustomerLinks()
 {
-    if (s_.OptionId == QLatin1String("FJB") && CardLink) {
-        if (!CardLink->Connect())
-            return OracleCardLink::FetchFailureMessage();
-        CardLink->ImportCards();
-        CardLink->ImportGroups();
-    } else if (s_.OptionId == QLatin1String("CGL") && CargoLink) {
-        if (!CargoLink->Connect())
-            return CargoLineLink::FetchFailureMessage();
-        CargoLink->ImportAll();
-    }
+    if (!Link)
+        return QString();
+    if (!Link->Connect())
+        return Link->FetchFailureMessage();
+    Link->ImportAll();
     return QString();
 }
 

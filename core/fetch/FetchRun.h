@@ -12,8 +12,7 @@
 #include <QSqlDatabase>
 
 class RunState;
-class OracleCardLink;
-class CargoLineLink;
+class CustomerLink;
 
 class FetchRunHost {
 public:
@@ -47,8 +46,7 @@ public:
 
     // The database and the customer links of the run.
     QSqlDatabase Db;
-    OracleCardLink* CardLink = nullptr;
-    CargoLineLink* CargoLink = nullptr;
+    CustomerLink* Link = nullptr; // the customer link, when the settings name one
     StatementConversation Conversation;
 
     // One whole run; returns 0 when everything was fetched and stored, 2

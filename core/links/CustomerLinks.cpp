@@ -1,6 +1,7 @@
 #include "core/links/CustomerLinks.h"
 
 #include "core/database/Database.h"
+#include "core/settings/Ini.h"
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
@@ -145,19 +146,59 @@ const char* const kFailureMore = "\r再度設定情報をご確認願います�
 
 QString CustomerLinkRefreshQuestion() { return T(kQuestion); }
 
+// ---- both links ----------------------------------------------------------------
+
+CustomerLink::CustomerLink(QSqlDatabase local, const char* title)
+    : local_(std::move(local)), connectionName_(uniqueConnectionName(title)), title_(QString::fromLatin1(title))
+{
+}
+
+CustomerLink::~CustomerLink() { Close(); }
+
+void CustomerLink::Close() { closeConnection(connectionName_); }
+
+void CustomerLink::tableRefreshed(const QString& table) const
+{
+    if (refreshed_)
+        refreshed_(table);
+}
+
+QString CustomerLink::StartupFailureMessage() const
+{
+    return FetchFailureMessage() + T(kFailureMore) + errorText_;
+}
+
+QString CustomerLink::FetchFailureMessage() const
+{
+    return T("【") + title_ + T("】") + T(kFailure);
+}
+
+std::unique_ptr<CustomerLink> MakeCustomerLink(const QString& optionId, const QSqlDatabase& local,
+                                               const QString& dataFolder)
+{
+    auto ini = [&](const char* key, const QString& def) {
+        return IniReadString(QStringLiteral("Original"), QLatin1String(key), def, dataFolder);
+    };
+    if (optionId == QLatin1String("FJB"))
+        return std::make_unique<OracleCardLink>(local, ini("DataBase", QString()), ini("UserID", QString()),
+                                                ini("Password", QString()));
+    if (optionId == QLatin1String("CGL"))
+        return std::make_unique<CargoLineLink>(local, ini("RDBMS", QString()), ini("DataBase", QString()),
+                                               ini("UserID", CargoLineLink::DefaultUserId),
+                                               ini("Password", CargoLineLink::DefaultPassword));
+    return nullptr;
+}
+
 // ---- CargoLine ---------------------------------------------------------------
 
 const QString CargoLineLink::DefaultUserId = QStringLiteral("SYSDBA");
 const QString CargoLineLink::DefaultPassword = QStringLiteral("plumtoast");
 
 CargoLineLink::CargoLineLink(QSqlDatabase local, QString rdbms, QString database, QString userId, QString password)
-    : local_(std::move(local)), rdbms_(std::move(rdbms)), database_(std::move(database)),
-      userId_(std::move(userId)), password_(std::move(password)),
-      connectionName_(uniqueConnectionName("CargoLineLink"))
+    : CustomerLink(std::move(local), "CargoLine"), rdbms_(std::move(rdbms)), database_(std::move(database)),
+      userId_(std::move(userId)), password_(std::move(password))
 {
 }
-
-CargoLineLink::~CargoLineLink() { Close(); }
 
 bool CargoLineLink::Connect()
 {
@@ -227,8 +268,7 @@ void CargoLineLink::ImportCards()
                {{QStringLiteral("GROUPID"), mark}, {QStringLiteral("DRVERID"), mark}});
         tx.commit();
     }
-    if (refreshed_)
-        refreshed_(QStringLiteral("ENTLIST"));
+    tableRefreshed(QStringLiteral("ENTLIST"));
 }
 
 void CargoLineLink::importMaster(const QString& outsideSql, const QString& codeColumn, const QString& nameColumn,
@@ -236,8 +276,7 @@ void CargoLineLink::importMaster(const QString& outsideSql, const QString& codeC
 {
     refreshMaster(local_, QSqlDatabase::database(connectionName_, false), outsideSql, {}, codeColumn,
                   nameColumn, table, codeField, nameField);
-    if (refreshed_)
-        refreshed_(table);
+    tableRefreshed(table);
 }
 
 void CargoLineLink::ImportGroups()
@@ -264,24 +303,14 @@ QString CargoLineLink::NormalizeMasterValue(const QString& kind, const QString& 
     return normalizeMaster(kind, value);
 }
 
-void CargoLineLink::Close() { closeConnection(connectionName_); }
-
-QString CargoLineLink::StartupFailureMessage(const QString& errorText)
-{
-    return T("【CargoLine】") + T(kFailure) + T(kFailureMore) + errorText;
-}
-
-QString CargoLineLink::FetchFailureMessage() { return T("【CargoLine】") + T(kFailure); }
 
 // ---- Oracle ------------------------------------------------------------------
 
 OracleCardLink::OracleCardLink(QSqlDatabase local, QString database, QString userId, QString password)
-    : local_(std::move(local)), database_(std::move(database)), userId_(std::move(userId)),
-      password_(std::move(password)), connectionName_(uniqueConnectionName("OracleCardLink"))
+    : CustomerLink(std::move(local), "Oracle"), database_(std::move(database)), userId_(std::move(userId)),
+      password_(std::move(password))
 {
 }
-
-OracleCardLink::~OracleCardLink() { Close(); }
 
 bool OracleCardLink::Connect()
 {
@@ -317,6 +346,12 @@ QSqlDatabase OracleCardLink::outside() const
     return db;
 }
 
+void OracleCardLink::ImportAll()
+{
+    ImportCards();
+    ImportGroups();
+}
+
 void OracleCardLink::ImportCards()
 {
     const QVariantMap limit{{QStringLiteral("DLimit"), cutOffDate(0, 3, 0)}};
@@ -349,8 +384,7 @@ void OracleCardLink::ImportCards()
         DbExec(local_, QStringLiteral("delete from ENTLIST where CARNO=0 and GROUPID=0"));
         tx.commit();
     }
-    if (refreshed_)
-        refreshed_(QStringLiteral("ENTLIST"));
+    tableRefreshed(QStringLiteral("ENTLIST"));
 }
 
 void OracleCardLink::ImportGroups()
@@ -361,8 +395,7 @@ void OracleCardLink::ImportGroups()
                                  "order by K_CODE"),
                   limit, QStringLiteral("K_CODE"), QStringLiteral("MEI_S"), QStringLiteral("ENTGRUP"),
                   QStringLiteral("GROUPCD"), QStringLiteral("GROUPNM"));
-    if (refreshed_)
-        refreshed_(QStringLiteral("ENTGRUP"));
+    tableRefreshed(QStringLiteral("ENTGRUP"));
 }
 
 QString OracleCardLink::NormalizeOutsideValue(const QString& kind, const QString& value)
@@ -374,12 +407,3 @@ QString OracleCardLink::NormalizeMasterValue(const QString& kind, const QString&
 {
     return normalizeMaster(kind, value);
 }
-
-void OracleCardLink::Close() { closeConnection(connectionName_); }
-
-QString OracleCardLink::StartupFailureMessage(const QString& errorText)
-{
-    return T("【Oracle】") + T(kFailure) + T(kFailureMore) + errorText;
-}
-
-QString OracleCardLink::FetchFailureMessage() { return T("【Oracle】") + T(kFailure); }

@@ -1,5 +1,5 @@
 // The two customer links that bring the local card, group and driver lists
-// into line with an outside database: CargoLineLink reads a CargoLine database
+// into line with an outside database, behind one interface: CargoLineLink reads a CargoLine database
 // on Firebird (tables CRMPF, BMMPF, SHMPF), OracleCardLink an Oracle database
 // (tables M_CARD, M_KUMIAI) through Qt's QOCI driver.
 //
@@ -13,12 +13,59 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Called after a local table was refreshed ("ENTLIST", "ENTGRUP",
 // "ENTDRVE"), so that the window can reload its dataset.
 using TableRefreshed = std::function<void(const QString& table)>;
 
-class CargoLineLink {
+// What both links offer: a connection to the outside database, the import
+// of every list the link keeps, and the messages the callers show.
+class CustomerLink {
+public:
+    virtual ~CustomerLink();
+    CustomerLink(const CustomerLink&) = delete;
+    CustomerLink& operator=(const CustomerLink&) = delete;
+
+    void SetTableRefreshed(TableRefreshed callback) { refreshed_ = std::move(callback); }
+
+    // True when the outside connection is open. False with ErrorText() set
+    // when it cannot be opened.
+    virtual bool Connect() = 0;
+    QString ErrorText() const { return errorText_; }
+
+    // Every list the link keeps, in order. Throws DbError.
+    virtual void ImportAll() = 0;
+
+    // Closes the outside connection.
+    void Close();
+
+    // The message when the connection failed at start-up (with ErrorText())
+    // and before a fetch.
+    QString StartupFailureMessage() const;
+    QString FetchFailureMessage() const;
+
+protected:
+    // TITLE names the outside database in the messages.
+    CustomerLink(QSqlDatabase local, const char* title);
+    void tableRefreshed(const QString& table) const;
+
+    QSqlDatabase local_;
+    QString connectionName_;
+    QString errorText_;
+
+private:
+    QString title_;
+    TableRefreshed refreshed_;
+};
+
+// The link the configuration names by OPTIONID ("FJB": Oracle, "CGL":
+// CargoLine) with the settings of section "Original" in DATAFOLDER; null for
+// any other option.
+std::unique_ptr<CustomerLink> MakeCustomerLink(const QString& optionId, const QSqlDatabase& local,
+                                               const QString& dataFolder);
+
+class CargoLineLink : public CustomerLink {
 public:
     // Section "Original" defaults of UserID and Password.
     static const QString DefaultUserId;
@@ -27,20 +74,13 @@ public:
     // LOCAL is the program's own database; the rest come from section
     // "Original" (RDBMS, DataBase, UserID, Password).
     CargoLineLink(QSqlDatabase local, QString rdbms, QString database, QString userId, QString password);
-    ~CargoLineLink();
-    CargoLineLink(const CargoLineLink&) = delete;
-    CargoLineLink& operator=(const CargoLineLink&) = delete;
 
-    void SetTableRefreshed(TableRefreshed callback) { refreshed_ = std::move(callback); }
-
-    // True when the outside connection is open (an open one is re-used).
-    // False with ErrorText() set when it cannot be opened; false with an
-    // empty ErrorText() when RDBMS is neither empty nor "FB".
-    bool Connect();
-    QString ErrorText() const { return errorText_; }
+    // An open connection is re-used. False with an empty ErrorText() when
+    // RDBMS is neither empty nor "FB".
+    bool Connect() override;
 
     // Cards, then groups, then drivers. Throws DbError.
-    void ImportAll();
+    void ImportAll() override;
     void ImportCards();
     void ImportGroups();
     void ImportDrivers();
@@ -50,52 +90,32 @@ public:
     static QString NormalizeOutsideValue(const QString& kind, const QString& value);
     static QString NormalizeMasterValue(const QString& kind, const QString& value);
 
-    // Closes the outside connection.
-    void Close();
-
-    // Messages of the callers.
-    static QString StartupFailureMessage(const QString& errorText);
-    static QString FetchFailureMessage();
-
 private:
     void importMaster(const QString& outsideSql, const QString& codeColumn, const QString& nameColumn,
                       const QString& table, const QString& codeField, const QString& nameField);
 
-    QSqlDatabase local_;
     QString rdbms_, database_, userId_, password_;
-    QString connectionName_;
-    QString errorText_;
-    TableRefreshed refreshed_;
 };
 
-class OracleCardLink {
+class OracleCardLink : public CustomerLink {
 public:
     // LOCAL is the program's own database; the rest come from section
     // "Original" (DataBase, UserID, Password; no defaults).
     OracleCardLink(QSqlDatabase local, QString database, QString userId, QString password);
-    ~OracleCardLink();
-    OracleCardLink(const OracleCardLink&) = delete;
-    OracleCardLink& operator=(const OracleCardLink&) = delete;
 
-    void SetTableRefreshed(TableRefreshed callback) { refreshed_ = std::move(callback); }
+    // Closes and reopens the Oracle connection; the missing QOCI driver is
+    // a failure too.
+    bool Connect() override;
 
-    // Closes and reopens the Oracle connection. False with ErrorText() set
-    // when it cannot be opened, the missing QOCI driver included.
-    bool Connect();
-    QString ErrorText() const { return errorText_; }
-
-    // Throw DbError; nothing is imported without a successful Connect().
+    // Cards, then groups. Throw DbError; nothing is imported without a
+    // successful Connect().
+    void ImportAll() override;
     void ImportCards();
     void ImportGroups();
 
     // Kind "ETC", "CAR", "GRP" (outside values) and "CODE", "NAME".
     static QString NormalizeOutsideValue(const QString& kind, const QString& value);
     static QString NormalizeMasterValue(const QString& kind, const QString& value);
-
-    void Close();
-
-    static QString StartupFailureMessage(const QString& errorText);
-    static QString FetchFailureMessage();
 
     // Tests: read the outside tables through an open connection of another
     // driver instead of Oracle.
@@ -104,11 +124,7 @@ public:
 private:
     QSqlDatabase outside() const;
 
-    QSqlDatabase local_;
     QString database_, userId_, password_;
-    QString connectionName_;
-    QString errorText_;
-    TableRefreshed refreshed_;
     QSqlDatabase testOutside_;
 };
 

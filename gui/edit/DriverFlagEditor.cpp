@@ -129,7 +129,7 @@ void DriverFlagEditor::buildSummary()
     Dg_SumHIST->setReadOnly(true);
     Dg_SumHIST->SetScrollBarNonDisplay(true);
     Dg_SumHIST->setFocusPolicy(Qt::NoFocus);
-    Qr_SumHIST->bindGrid(Dg_SumHIST);
+    BindGrid(Qr_SumHIST, Dg_SumHIST);
     top_->addWidget(Dg_SumHIST);
 }
 

@@ -5,7 +5,7 @@
 #include "core/fetch/RoadInference.h"
 #include "core/text/CsvUtil.h"
 #include "gui/main/MainWindow.h"
-#include "gui/main/MasterTables.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
 
@@ -269,8 +269,8 @@ void RoadCodeEditor::LoadRangeCombo(const QString& kind)
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
     }
-    MasterTables::FillRangeList(Cb_RDC1, entries);
-    MasterTables::FillRangeList(Cb_RDC2, entries);
+    MasterTablesBinding::FillRangeList(Cb_RDC1, entries);
+    MasterTablesBinding::FillRangeList(Cb_RDC2, entries);
 }
 
 bool RoadCodeEditor::LoadRows()

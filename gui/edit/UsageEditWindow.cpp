@@ -9,7 +9,7 @@
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 #include "gui/main/MainWindow.h"
-#include "gui/main/MasterTables.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
 
@@ -218,7 +218,7 @@ void UsageEditWindow::bindRecords(EditGridDataset* records)
 {
     records_ = records;
     records_->setObjectName(QStringLiteral("Ds_USEHIST"));
-    records_->bindGrid(Dg_USEHIST, Nv_USEHIST);
+    BindGrid(records_, Dg_USEHIST, Nv_USEHIST);
 }
 
 void UsageEditWindow::SetGridBackground(DataGrid* grid, const QColor& colour)
@@ -282,8 +282,8 @@ void UsageEditWindow::LoadRangeCombo(const QString& kind)
         } catch (const TvError& e) {
             platform::notifier().error(e.message());
         }
-        MasterTables::FillRangeList(k.a, entries);
-        MasterTables::FillRangeList(k.b, entries);
+        MasterTablesBinding::FillRangeList(k.a, entries);
+        MasterTablesBinding::FillRangeList(k.b, entries);
     }
 }
 
@@ -299,7 +299,7 @@ QComboBox* UsageEditWindow::newRangeCombo(const char* name)
 
 QString UsageEditWindow::RangeComboCode(const QComboBox* combo)
 {
-    return !combo || combo->currentText().isEmpty() ? QString() : MasterTables::RangeCode(combo);
+    return !combo || combo->currentText().isEmpty() ? QString() : MasterTablesBinding::RangeCode(combo);
 }
 
 // ---- records ----------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include "core/edit/EditColumns.h"
 #include "core/edit/UsageRecords.h"
-#include "gui/widgets/DbDataset.h"
+#include "gui/widgets/DatasetBinding.h"
 
 #include <QDialog>
 #include <QList>

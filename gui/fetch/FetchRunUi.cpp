@@ -4,7 +4,7 @@
 #include "gui/edit/DriverFlagEditor.h"
 #include "gui/edit/HistoryPurgeDialog.h"
 #include "gui/edit/RoadCodeEditor.h"
-#include "gui/edit/RoadMasterExport.h"
+#include "gui/main/RoadMasterTab.h"
 #include "gui/fetch/StatementFetchWindow.h"
 #include "gui/fetch/StoreProgressWindow.h"
 #include "gui/main/MainWindow.h"
@@ -69,7 +69,7 @@ UsageStoreOptions StoreOptionsFromWindow(const MainWindowUi& w)
 FetchRequest FetchRequestFromWindow(const MainWindowUi& w, bool exactCardGiven)
 {
     auto code = [](const QComboBox* c) {
-        return c->currentText().isEmpty() ? QString() : MasterTables::RangeCode(c);
+        return c->currentText().isEmpty() ? QString() : MasterTablesBinding::RangeCode(c);
     };
     auto trimmed = [](const QComboBox* c) { return c->currentText().trimmed(); };
     FetchRequest r;
@@ -137,8 +137,7 @@ int FetchRunUi::Bt_ExecClick()
 int FetchRunUi::Execute(const FetchRequest& request)
 {
     Run.Db = m_.DbConnection;
-    Run.CardLink = m_.OptFJB.get();
-    Run.CargoLink = m_.OptCGL.get();
+    Run.Link = m_.OptLink.get();
     return Run.Execute(request);
 }
 
@@ -209,8 +208,8 @@ void FetchRunUi::NewPairsAdded()
         MasterTables::RefreshKeepLabels(m_.Masters.Tbl_ENTLIST);
     } catch (const TvError&) {
     }
-    m_.Masters.ReloadRangeLists(MasterTables::RangeList::CAR);
-    m_.Masters.ReloadRangeLists(MasterTables::RangeList::ETC);
+    m_.MasterBinding.ReloadRangeLists(MasterTables::RangeList::CAR);
+    m_.MasterBinding.ReloadRangeLists(MasterTables::RangeList::ETC);
 }
 
 void FetchRunUi::Stored(int editAfter)

@@ -1,8 +1,8 @@
 #include "gui/main/ListImportDialog.h"
 
 #include "core/database/Database.h"
-#include "gui/widgets/DbDataset.h"
-#include "gui/main/MasterTables.h"
+#include "core/database/DbDataset.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
@@ -350,7 +350,7 @@ bool ListImportDialog::Execute(const QString& table, QString& file)
     return result == QDialog::Accepted;
 }
 
-void ListImportDialog::InstallInto(MasterTables& masters, QWidget* parent)
+void ListImportDialog::InstallInto(MasterTablesBinding& masters, QWidget* parent)
 {
     QPointer<ListImportDialog> window = new ListImportDialog(QSqlDatabase(), parent);
     window->hide();
@@ -358,7 +358,7 @@ void ListImportDialog::InstallInto(MasterTables& masters, QWidget* parent)
         window->setWindowTitle(parent->window()->windowTitle() + T(" = ｲﾝﾎﾟｰﾄ"));
     if (!parent)
         QObject::connect(&masters, &QObject::destroyed, window, [window] { delete window.data(); });
-    MasterTables* m = &masters;
+    MasterTables* m = &masters.Masters();
     masters.importHook = [window, m](const QString& table, QString& file) {
         if (!window)
             return false;

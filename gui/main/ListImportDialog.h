@@ -15,7 +15,7 @@
 
 #include <functional>
 
-class MasterTables;
+class MasterTablesBinding;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
@@ -67,7 +67,7 @@ public:
 
     // Makes the window (hidden, kept for the program's run) and plugs it
     // into the masters' import buttons.
-    static void InstallInto(MasterTables& masters, QWidget* parent);
+    static void InstallInto(MasterTablesBinding& masters, QWidget* parent);
 
     // The choices of the mapping lists for a file's first line: "(未選択)"
     // and the line's values (blanks as "_"), or "n列目" when the line is

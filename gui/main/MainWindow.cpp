@@ -159,7 +159,7 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
     s.LinkColors = {link, hover, visited};
     Behaviour = std::make_unique<MainWindowBehaviour>(*this);
     Behaviour->endProgram = [this](int status) { EndProgram(status); };
-    ListImportDialog::InstallInto(Masters, this);
+    ListImportDialog::InstallInto(MasterBinding, this);
 
     s.FetchStartTime = Clock::Now();
     s.FirstActivation = true;
@@ -282,8 +282,8 @@ void MainWindow::FormActivate()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         SchemaUpgrader dm(DbConnection, s.DataFolder, s.ExeFolder, s.ProductCode, DiscountNames);
         dm.UpgradeDatabase();
-        Masters.Open(DbConnection, this);
-        Masters.Attach(*this);
+        Masters.Open(DbConnection);
+        MasterBinding.Attach(*this);
         Behaviour->SetMasters(&Masters);
         Behaviour->Cb_NoteNmExit();
         Cb_CORPMAS->clear();
@@ -297,8 +297,8 @@ void MainWindow::FormActivate()
             Cb_ROADMAS->addItem(Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDCODE")).toString() + QLatin1Char('=')
                                 + Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
         CreateCustomerLinks();
-        Masters.ReloadAllRangeLists();
-        Masters.FillIndexChoices(s.VersionText.toDouble() >= 10);
+        MasterBinding.ReloadAllRangeLists();
+        MasterBinding.FillIndexChoices(s.VersionText.toDouble() >= 10);
         QApplication::restoreOverrideCursor();
     } catch (const TvError& e) {
         QApplication::restoreOverrideCursor();
@@ -318,42 +318,25 @@ void MainWindow::CreateCustomerLinks()
     RunState& s = state_;
     if (!IsTabShown(Tb_Entry))
         return;
-    const QString original = QStringLiteral("Original");
-    auto ini = [&](const char* key, const QString& def) {
-        return IniReadString(original, QLatin1String(key), def, s.DataFolder);
-    };
     auto refreshed = [this](const QString& table) {
         if (DbDataset* ds = Masters.DatasetOf(table))
             MasterTables::RefreshKeepLabels(ds);
     };
     const bool ask = !s.UnattendedRun
-        && ini("EXEC-DATE", QString()) != Clock::Today().toString(QStringLiteral("yyyy/MM/dd"));
+        && IniReadString(QStringLiteral("Original"), QStringLiteral("EXEC-DATE"), QString(), s.DataFolder)
+            != Clock::Today().toString(QStringLiteral("yyyy/MM/dd"));
     auto& n = platform::notifier();
     // A link that cannot connect only says so: the start-up goes on, so the
     // controls come back and the program stays usable.
     try {
-        if (s.OptionId == QLatin1String("FJB")) {
-            OptFJB = std::make_unique<OracleCardLink>(DbConnection, ini("DataBase", QString()), ini("UserID", QString()),
-                                                 ini("Password", QString()));
-            OptFJB->SetTableRefreshed(refreshed);
+        OptLink = MakeCustomerLink(s.OptionId, DbConnection, s.DataFolder);
+        if (OptLink) {
+            OptLink->SetTableRefreshed(refreshed);
             if (ask && n.confirm(CustomerLinkRefreshQuestion())) {
-                if (!OptFJB->Connect()) {
-                    n.error(OracleCardLink::StartupFailureMessage(OptFJB->ErrorText()));
-                } else {
-                    OptFJB->ImportCards();
-                    OptFJB->ImportGroups();
-                }
-            }
-        } else if (s.OptionId == QLatin1String("CGL")) {
-            OptCGL = std::make_unique<CargoLineLink>(DbConnection, ini("RDBMS", QString()), ini("DataBase", QString()),
-                                                 ini("UserID", CargoLineLink::DefaultUserId),
-                                                 ini("Password", CargoLineLink::DefaultPassword));
-            OptCGL->SetTableRefreshed(refreshed);
-            if (ask && n.confirm(CustomerLinkRefreshQuestion())) {
-                if (!OptCGL->Connect())
-                    n.error(CargoLineLink::StartupFailureMessage(OptCGL->ErrorText()));
+                if (!OptLink->Connect())
+                    n.error(OptLink->StartupFailureMessage());
                 else
-                    OptCGL->ImportAll();
+                    OptLink->ImportAll();
             }
         }
     } catch (const TvError& e) {
@@ -406,8 +389,7 @@ void MainWindow::FormDestroy()
     platform::notifier().setUnattendedSink(nullptr);
     if (Behaviour)
         Behaviour->SetMasters(nullptr);
-    OptFJB.reset();
-    OptCGL.reset();
+    OptLink.reset();
     Masters.Close();
     if (DbConnection.isValid()) {
         DbConnection = QSqlDatabase();

@@ -6,7 +6,7 @@
 #include "core/masters/DiscountNames.h"
 #include "gui/main/MainWindowUi.h"
 #include "gui/main/MainWindowBehaviour.h"
-#include "gui/main/MasterTables.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "core/program/ProgramStart.h"
 #include "core/program/RunState.h"
 
@@ -47,9 +47,10 @@ public:
     QString GetDiscountName(const QString& code) { return DiscountNames.GetDiscountName(code); }
     // The eight master tables, open after the start-up's schema steps.
     MasterTables Masters;
-    // The customer links, when the configuration names one.
-    std::unique_ptr<OracleCardLink> OptFJB;
-    std::unique_ptr<CargoLineLink> OptCGL;
+    // Their grids, range lists and buttons in this window.
+    MasterTablesBinding MasterBinding{Masters};
+    // The customer link, when the configuration names one.
+    std::unique_ptr<CustomerLink> OptLink;
     // The window's own handlers: tabs, settings panels, links, terms.
     std::unique_ptr<MainWindowBehaviour> Behaviour;
 

@@ -1,6 +1,6 @@
 #include "gui/main/MainWindowBehaviour.h"
 
-#include "gui/main/MasterTables.h"
+#include "core/masters/MasterTables.h"
 #include "gui/main/TermsOfUseDialog.h"
 #include "gui/main/MainWindow.h"
 #include "core/base/Errors.h"

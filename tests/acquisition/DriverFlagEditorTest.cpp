@@ -1,5 +1,5 @@
 #include "gui/edit/DriverFlagEditor.h"
-#include "gui/widgets/DbDataset.h"
+#include "core/database/DbDataset.h"
 #include "gui/main/MainWindow.h"
 #include "core/base/Clock.h"
 #include "core/settings/Ini.h"

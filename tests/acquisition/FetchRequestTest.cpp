@@ -7,6 +7,7 @@
 #include "core/text/Sjis.h"
 #include "gui/fetch/FetchRunUi.h"
 #include "gui/main/MainWindow.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "platform/Fakes.h"
 
 #include "UsageDb.h"
@@ -72,9 +73,9 @@ protected:
         fakes.marker->names.clear();
         auto w = std::make_unique<MainWindow>(args, tmp.path() + U("/bin/tolvex"));
         // The range lists as the database would fill them.
-        MasterTables::FillRangeList(w->Cb_UIDOn, {{U("a-b-c 支店"), U("a-b-c")}, {U("u1 "), U("u1")}});
+        MasterTablesBinding::FillRangeList(w->Cb_UIDOn, {{U("a-b-c 支店"), U("a-b-c")}, {U("u1 "), U("u1")}});
         for (QComboBox* c : {w->Cb_GRP1, w->Cb_GRP2})
-            MasterTables::FillRangeList(c, {{U(" 3 営業"), U("3")}, {U("12 総務"), U("12")}});
+            MasterTablesBinding::FillRangeList(c, {{U(" 3 営業"), U("3")}, {U("12 総務"), U("12")}});
         GuardPeriodPickers(w->Dt_Date1, w->Dt_Date2, w.get());
         return w;
     }

@@ -1,6 +1,8 @@
 #include "gui/main/ListImportDialog.h"
 
-#include "gui/main/MasterTables.h"
+#include "core/masters/DiscountNames.h"
+#include "gui/main/MasterTablesBinding.h"
+#include "core/database/SchemaUpgrader.h"
 #include "core/text/Sjis.h"
 #include "platform/Fakes.h"
 
@@ -452,8 +454,9 @@ TEST(InportWindow, InstalledHookImportsAndKeepsTheFile)
     Env e;
     QWidget parent;
     MasterTables m;
-    m.Open(e.t.db, &parent);
-    ListImportDialog::InstallInto(m, &parent);
+    m.Open(e.t.db);
+    MasterTablesBinding binding(m);
+    ListImportDialog::InstallInto(binding, &parent);
     auto* w = parent.findChild<ListImportDialog*>();
     ASSERT_NE(w, nullptr);
     const QString path = e.file({U("7,七")});
@@ -468,7 +471,7 @@ TEST(InportWindow, InstalledHookImportsAndKeepsTheFile)
         return d.result();
     };
     QString file;
-    EXPECT_TRUE(m.importHook(U("ENTGRUP"), file));
+    EXPECT_TRUE(binding.importHook(U("ENTGRUP"), file));
     EXPECT_EQ(file, path);
     EXPECT_EQ(e.groups(), QStringList{U("7|七")});
     m.Close();

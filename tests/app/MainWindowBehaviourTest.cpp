@@ -1,5 +1,6 @@
 #include "gui/main/MainWindowBehaviour.h"
-#include "gui/main/MasterTables.h"
+#include "core/masters/DiscountNames.h"
+#include "gui/main/MasterTablesBinding.h"
 #include "gui/main/TermsOfUseDialog.h"
 #include "gui/main/MainWindow.h"
 #include "core/settings/Ini.h"
@@ -291,8 +292,9 @@ TEST_F(MainWindowBehaviourTest, LeavingTheSettingsTabAppliesPendingEditsUntilOne
     TestDb::RecordSchemaSteps(data);
     DbExec(t.db, U("alter table ENTGRUP add constraint CK_GROUPCD check (GROUPCD < 100)"));
     MasterTables m;
-    m.Open(t.db, w.get());
-    m.Attach(*w);
+    m.Open(t.db);
+    MasterTablesBinding binding(m);
+    binding.Attach(*w);
     b->SetMasters(&m);
 
     // Pending rows in the cards (applied before the groups), the groups

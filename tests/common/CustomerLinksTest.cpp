@@ -2,10 +2,12 @@
 
 #include "core/database/Database.h"
 #include "core/base/Clock.h"
+#include "core/settings/Ini.h"
 #include "core/text/Sjis.h"
 
 #include "support/TestDb.h"
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,7 +68,7 @@ struct NormCase {
     const char* fjb;
 };
 
-TEST(OptCGL, NormalizeOutsideValue)
+TEST(CargoLineLink, NormalizeOutsideValue)
 {
     const NormCase cases[] = {
         {"CAR", "品川500あ12-34", "1234", "1234"},
@@ -91,7 +93,7 @@ TEST(OptCGL, NormalizeOutsideValue)
     }
 }
 
-TEST(OptCGL, NormalizeMasterValue)
+TEST(CargoLineLink, NormalizeMasterValue)
 {
     const QString a40 = QString(40, QLatin1Char('a'));
     const QString kanji20 = QString(20, QChar(0x6F22)); // 40 bytes
@@ -116,7 +118,7 @@ TEST(OptCGL, NormalizeMasterValue)
 
 // ---- connecting -----------------------------------------------------------------
 
-TEST(OptCGL, ConnectDependsOnRdbms)
+TEST(CargoLineLink, ConnectDependsOnRdbms)
 {
     Env e;
     const struct {
@@ -132,7 +134,7 @@ TEST(OptCGL, ConnectDependsOnRdbms)
     }
 }
 
-TEST(OptCGL, ConnectFailureGivesEngineMessageAndImportsNothing)
+TEST(CargoLineLink, ConnectFailureGivesEngineMessageAndImportsNothing)
 {
     Env e;
     e.localCard(U("C1"), 1, 1, 1, U("n"));
@@ -140,7 +142,7 @@ TEST(OptCGL, ConnectFailureGivesEngineMessageAndImportsNothing)
                    CargoLineLink::DefaultPassword);
     EXPECT_FALSE(link.Connect());
     EXPECT_FALSE(link.ErrorText().isEmpty());
-    EXPECT_EQ(CargoLineLink::StartupFailureMessage(link.ErrorText()),
+    EXPECT_EQ(link.StartupFailureMessage(),
               U("【CargoLine】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。\r再度設定情報をご確認願います。\r\r---\r") +
                   link.ErrorText());
     EXPECT_THROW(link.ImportAll(), DbError);
@@ -149,7 +151,7 @@ TEST(OptCGL, ConnectFailureGivesEngineMessageAndImportsNothing)
 
 // ---- card list ------------------------------------------------------------------
 
-TEST(OptCGL, ImportCardsBringsListInLine)
+TEST(CargoLineLink, ImportCardsBringsListInLine)
 {
     Env e;
     e.localCard(U("KEEP"), 1111, 5, 6, U("note kept"));      // updated, note stays
@@ -176,7 +178,7 @@ TEST(OptCGL, ImportCardsBringsListInLine)
                          }));
 }
 
-TEST(OptCGL, EmptyOutsideTablesChangeNothing)
+TEST(CargoLineLink, EmptyOutsideTablesChangeNothing)
 {
     Env e;
     e.localCard(U("C1"), 1, 2, 3, U("n"));
@@ -204,7 +206,7 @@ const MasterCase kMasters[] = {
     {"SHMPF", "ENTDRVE", &CargoLineLink::ImportDrivers},
 };
 
-TEST(OptCGL, ImportMastersBringsListsInLine)
+TEST(CargoLineLink, ImportMastersBringsListsInLine)
 {
     const QString long45 = U("長い名前") + QString(37, QLatin1Char('x'));              // 45 bytes
     const QString split = QString(39, QLatin1Char('y')) + U("名前");                  // 40th byte a lead byte
@@ -237,7 +239,7 @@ TEST(OptCGL, ImportMastersBringsListsInLine)
     }
 }
 
-TEST(OptCGL, GroupCodeOfVehicleMatchesGroupList)
+TEST(CargoLineLink, GroupCodeOfVehicleMatchesGroupList)
 {
     Env e;
     e.outsideCard(1, U("1234"), U("C1"), QVariant(), U("12-3"), U("4-5"), 0);
@@ -256,7 +258,7 @@ TEST(OptCGL, GroupCodeOfVehicleMatchesGroupList)
 
 // ---- failure mid-way ----------------------------------------------------------------
 
-TEST(OptCGL, FailureMidwayLeavesListsUnchanged)
+TEST(CargoLineLink, FailureMidwayLeavesListsUnchanged)
 {
     // A second row that the local column cannot hold fails after the mark
     // and the first row were written.
@@ -299,7 +301,7 @@ TEST(OptCGL, FailureMidwayLeavesListsUnchanged)
 
 // ---- Oracle ---------------------------------------------------------------------
 
-TEST(OptFJB, ConnectWithoutQociFailsClearlyAndImportsNothing)
+TEST(OracleCardLink, ConnectWithoutQociFailsClearlyAndImportsNothing)
 {
     ASSERT_FALSE(QSqlDatabase::isDriverAvailable(U("QOCI"))) << "this test assumes no Oracle driver";
     Env e;
@@ -308,10 +310,10 @@ TEST(OptFJB, ConnectWithoutQociFailsClearlyAndImportsNothing)
     OracleCardLink link(e.local.db, U("ORCL"), U("scott"), U("tiger"));
     EXPECT_FALSE(link.Connect());
     EXPECT_TRUE(link.ErrorText().contains(U("QOCI"))) << link.ErrorText().toStdString();
-    EXPECT_EQ(OracleCardLink::StartupFailureMessage(link.ErrorText()),
+    EXPECT_EQ(link.StartupFailureMessage(),
               U("【Oracle】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。\r再度設定情報をご確認願います。\r\r---\r") +
                   link.ErrorText());
-    EXPECT_EQ(OracleCardLink::FetchFailureMessage(), U("【Oracle】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。"));
+    EXPECT_EQ(link.FetchFailureMessage(), U("【Oracle】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。"));
     EXPECT_THROW(link.ImportCards(), DbError);
     EXPECT_THROW(link.ImportGroups(), DbError);
     EXPECT_EQ(e.cards(), QStringList{U("C1|1|2|3|n")});
@@ -319,7 +321,7 @@ TEST(OptFJB, ConnectWithoutQociFailsClearlyAndImportsNothing)
 }
 
 // The import logic read from Firebird tables of the Oracle layout.
-TEST(OptFJB, ImportCardsAndGroups)
+TEST(OracleCardLink, ImportCardsAndGroups)
 {
     Env e;
     Env::exec(e.outside, "create table M_KUMIAI (KUMI_CODE integer, K_CODE varchar(20), MEI_S varchar(60), "
@@ -347,6 +349,39 @@ TEST(OptFJB, ImportCardsAndGroups)
     EXPECT_EQ(e.cards(), (QStringList{U("AB|1234|12.3|-|-"), U("SAME|5678|0|8|a"), U("SAME|5678|0|9|b")}));
     EXPECT_EQ(e.rows("select * from ENTGRUP order by 1"), (QStringList{U("4|(4)"), U("12.3|G1")}));
     EXPECT_EQ(e.rows("select * from ENTDRVE"), QStringList{U("3|D")});
+}
+
+// ---- one interface --------------------------------------------------------------
+
+TEST(CustomerLink, SettingsNameTheLinkWhichImportsEveryListItKeeps)
+{
+    Env e;
+    QTemporaryDir data;
+    IniWriteString(U("Original"), U("DataBase"), e.outside.path, data.path());
+    e.outsideCard(1, U("1234"), U("CARD"), QVariant(), U("2"), U("3"), 0);
+    Env::exec(e.outside, "insert into BMMPF values ('2', 'G')");
+    Env::exec(e.outside, "insert into SHMPF values ('3', 'D')");
+
+    const std::unique_ptr<CustomerLink> link = MakeCustomerLink(U("CGL"), e.local.db, data.path());
+    ASSERT_NE(dynamic_cast<CargoLineLink*>(link.get()), nullptr);
+    QStringList refreshed;
+    link->SetTableRefreshed([&refreshed](const QString& table) { refreshed << table; });
+    ASSERT_TRUE(link->Connect()) << link->ErrorText().toStdString();
+    link->ImportAll();
+    EXPECT_EQ(refreshed, (QStringList{U("ENTLIST"), U("ENTGRUP"), U("ENTDRVE")}));
+    EXPECT_EQ(e.cards(), QStringList{U("CARD|1234|2|3|-")});
+    EXPECT_EQ(e.rows("select * from ENTGRUP"), QStringList{U("2|G")});
+    EXPECT_EQ(e.rows("select * from ENTDRVE"), QStringList{U("3|D")});
+    EXPECT_EQ(link->FetchFailureMessage(), U("【CargoLine】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。"));
+
+    const std::unique_ptr<CustomerLink> oracle = MakeCustomerLink(U("FJB"), e.local.db, data.path());
+    ASSERT_NE(dynamic_cast<OracleCardLink*>(oracle.get()), nullptr);
+    EXPECT_FALSE(oracle->Connect());
+    EXPECT_THROW(oracle->ImportAll(), DbError);
+    EXPECT_EQ(e.cards(), QStringList{U("CARD|1234|2|3|-")});
+
+    for (const char* other : {"", "cgl", "XYZ"})
+        EXPECT_EQ(MakeCustomerLink(U(other), e.local.db, data.path()), nullptr) << other;
 }
 
 } // namespace

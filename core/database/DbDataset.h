@@ -5,19 +5,19 @@
 //
 // Edits are buffered in the current row and written when the row is left,
 // on post(), or before the dataset closes or refreshes. A write that the
-// engine refuses is reported and the row stays in edit, so nothing is lost
-// and nothing half-written is left behind (every write is one statement).
+// engine refuses is reported by errorOccurred() and the row stays in edit,
+// so nothing is lost and nothing half-written is left behind (every write is
+// one statement). The dataset never talks to the user: whoever shows it
+// shows its errors.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
@@ -25,8 +25,6 @@
 #include <functional>
 
 class DbDataset;
-class RecordNavigator;
-class DataGrid;
 
 // One field of a dataset: a column of its table, or a lookup that shows a
 // value of another dataset's row found by key.
@@ -141,7 +139,7 @@ public:
     // A new empty row before the current one (pending until posted).
     bool insertRecord();
     // Writes the row in edit (INSERT or UPDATE by key), re-reads it as stored
-    // and runs afterPost. A refused write shows the engine's message and
+    // and runs afterPost. A refused write reports the engine's message and
     // keeps the row in edit. True when nothing was pending.
     bool post();
     void cancel();
@@ -155,13 +153,7 @@ public:
     // Runs after a row was written, with its stored values.
     std::function<void(const QVariantMap&)> afterPost;
 
-    // ---- grid -----------------------------------------------------------------
-    // Shows the dataset in GRID (column widths from the display widths) and
-    // hooks the grid's row changes to posting and the navigator's buttons to
-    // the cursor and edit operations. NAV may be null.
-    void bindGrid(DataGrid* grid, RecordNavigator* nav = nullptr);
-    // Pixel width of a column of WIDTH characters in a font.
-    static int columnPixelWidth(int width, const QFontMetrics& fm);
+    // ---- columns ----------------------------------------------------------------
     // The field shown in model column COLUMN (-1 when none) and back.
     int columnField(int column) const;
     int fieldColumn(const QString& field) const;
@@ -181,10 +173,19 @@ public:
     // Editor limit of a field in bytes (text fields), 0 for none.
     int maxBytes(int fieldIdx) const;
 
+    // True while the dataset moves its cursor itself: the views bound to it
+    // follow then and must not move it back.
+    bool isMovingCursor() const { return syncing_; }
+
 signals:
     void currentRowChanged(int row);
     // State, cursor or row count changed (navigator buttons follow it).
     void stateChanged();
+    // A value or write was refused: the message for the user, sent at the
+    // moment the operation fails (the operation then returns false).
+    void errorOccurred(const QString& message);
+    // Sent first thing on destruction, while the views can still let go.
+    void aboutToBeDestroyed();
 
 private:
     void removeRowAt(int row);
@@ -236,32 +237,4 @@ private:
     // Lookup caches per field index, built on demand.
     mutable QHash<int, QHash<QString, QString>> lookupCache_;
     QList<QMetaObject::Connection> lookupConnections_;
-    QList<QPointer<DataGrid>> grids_;
-
-    friend class DbSelectionModel;
-};
-
-// The editor side of a dataset's grid columns: text editors limited to the
-// field's size in Windows-31J bytes, number fields to number characters.
-// Painting goes to PAINTER (the grid's own delegate) when given.
-class DbFieldDelegate : public QStyledItemDelegate {
-public:
-    DbFieldDelegate(DbDataset* dataset, QAbstractItemDelegate* painter, QObject* parent);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-
-private:
-    QPointer<DbDataset> dataset_;
-    QPointer<QAbstractItemDelegate> painter_;
-};
-
-// Shows a password as one "*" per Windows-31J byte of the stored value; the
-// editor shows the real value.
-class PasswordDelegate : public DbFieldDelegate {
-public:
-    PasswordDelegate(DbDataset* dataset, QObject* parent) : DbFieldDelegate(dataset, nullptr, parent) {}
-    QString displayText(const QVariant& value, const QLocale& locale) const override;
-    static QString Mask(const QString& password);
 };

@@ -1,25 +1,13 @@
-#include "gui/widgets/DbDataset.h"
+#include "core/database/DbDataset.h"
 
-#include "core/database/Database.h"
-#include "gui/main/MainWindowUi.h"
 #include "core/base/Errors.h"
-#include "core/text/Sjis.h"
-#include "gui/widgets/DataGrid.h"
-#include "platform/Platform.h"
+#include "core/database/Database.h"
 
-#include <QAbstractItemView>
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QToolButton>
-#include <QValidator>
 
 #include <cmath>
 
@@ -77,84 +65,6 @@ bool IsIdentifier(const QString& s)
     return re.match(s).hasMatch();
 }
 
-// What a grid cell editor accepts while typing.
-class FieldValidator : public QValidator {
-public:
-    FieldValidator(DbField::Kind kind, int maxBytes, QObject* parent)
-        : QValidator(parent), kind_(kind), maxBytes_(maxBytes) {}
-
-    State validate(QString& input, int&) const override
-    {
-        switch (kind_) {
-        case DbField::Integer: {
-            static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d*\\s*$"));
-            return re.match(input).hasMatch() ? Acceptable : Invalid;
-        }
-        case DbField::Float: {
-            static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d*\\.?\\d*([eE][+-]?\\d*)?\\s*$"));
-            return re.match(input).hasMatch() ? Acceptable : Invalid;
-        }
-        default:
-            return maxBytes_ <= 0 || SjisByteLen(input) <= maxBytes_ ? Acceptable : Invalid;
-        }
-    }
-
-private:
-    DbField::Kind kind_;
-    int maxBytes_;
-};
-
-// Closes the cell editor open in VIEW, if any: committing what was typed to
-// the row it was typed in, or dropping it.
-void CloseOpenEditor(QAbstractItemView* view, bool commit)
-{
-    if (!view)
-        return;
-    const auto children = view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* w : children) {
-        if (w->isHidden())
-            continue;
-        if (commit)
-            QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, w));
-        QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, w),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint,
-                                        commit ? QAbstractItemDelegate::NoHint
-                                               : QAbstractItemDelegate::RevertModelCache));
-    }
-}
-
-void CommitOpenEditor(QAbstractItemView* view)
-{
-    CloseOpenEditor(view, true);
-}
-
-void DropOpenEditor(QAbstractItemView* view)
-{
-    CloseOpenEditor(view, false);
-}
-
-// Escape in the grid (no cell editor open) drops the row's changes.
-class EscapeCancels : public QObject {
-public:
-    EscapeCancels(DbDataset* ds, QObject* parent) : QObject(parent), ds_(ds) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && ds_ && ds_->isEditing()) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-                ds_->cancel();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<DbDataset> ds_;
-};
-
 } // namespace
 
 // ---- fields ---------------------------------------------------------------------
@@ -189,36 +99,6 @@ DbField DbField::Lookup(const QString& name, const QString& label, int width, co
     return f;
 }
 
-// ---- the selection model that posts before the current row moves ---------------
-
-class DbSelectionModel : public QItemSelectionModel {
-public:
-    DbSelectionModel(DbDataset* ds, QAbstractItemView* view)
-        : QItemSelectionModel(ds, view), ds_(ds), view_(view) {}
-
-    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
-    {
-        if (!ds_ || ds_->syncing_ || !index.isValid() || index.model() != ds_.data()
-            || index.row() == ds_->currentRow()) {
-            QItemSelectionModel::setCurrentIndex(index, command);
-            return;
-        }
-        // What was typed belongs to the row being left.
-        CommitOpenEditor(view_);
-        const int column = index.column();
-        if (!ds_->setCurrentRow(index.row()))
-            return; // the row in edit could not be written: stay on it
-        const int row = ds_->currentRow();
-        if (row < 0 || column >= ds_->columnCount())
-            return;
-        QItemSelectionModel::setCurrentIndex(ds_->index(row, column), command);
-    }
-
-private:
-    QPointer<DbDataset> ds_;
-    QPointer<QAbstractItemView> view_;
-};
-
 // ---- dataset ----------------------------------------------------------------------
 
 DbDataset::DbDataset(QObject* parent) : QAbstractTableModel(parent) {}
@@ -227,10 +107,7 @@ DbDataset::~DbDataset()
 {
     for (const auto& c : std::as_const(lookupConnections_))
         disconnect(c);
-    // Views outlive the dataset in a window; leave them without a model.
-    for (const QPointer<DataGrid>& g : std::as_const(grids_))
-        if (g && g->model() == this)
-            g->setModel(nullptr);
+    emit aboutToBeDestroyed();
 }
 
 void DbDataset::setTableName(const QString& table)
@@ -756,7 +633,7 @@ bool DbDataset::setFieldValue(const QString& field, const QVariant& v)
     QVariant val;
     if (!convert(def, v, &val)) {
         const QString text = v.toString();
-        platform::notifier().error(def.kind == DbField::Integer ? IntErrorText(text) : FloatErrorText(text));
+        emit errorOccurred(def.kind == DbField::Integer ? IntErrorText(text) : FloatErrorText(text));
         return false;
     }
     if (!isEditing()) {
@@ -920,12 +797,12 @@ bool DbDataset::doPost()
                       .arg(table, sets.join(QLatin1Char(',')), DbKeyLiteral(rows_[row].key));
             QSqlQuery q = DbExec(db_, sql, values);
             if (q.numRowsAffected() == 0) {
-                platform::notifier().error(T("更新する行が見つかりません。他の処理で削除された可能性があります。"));
+                emit errorOccurred(T("更新する行が見つかりません。他の処理で削除された可能性があります。"));
                 return false;
             }
         }
     } catch (const DbError& e) {
-        platform::notifier().error(EngineMessage(e, sql));
+        emit errorOccurred(EngineMessage(e, sql));
         return false;
     }
 
@@ -986,7 +863,7 @@ bool DbDataset::deleteRecord()
     try {
         DbExec(db_, sql);
     } catch (const DbError& e) {
-        platform::notifier().error(EngineMessage(e, sql));
+        emit errorOccurred(EngineMessage(e, sql));
         return false;
     }
     removeRowAt(row);
@@ -1121,147 +998,3 @@ int DbDataset::maxBytes(int fieldIdx) const
     return std::max(0, fields_[fieldIdx].size);
 }
 
-// ---- grid ----------------------------------------------------------------------------
-
-int DbDataset::columnPixelWidth(int width, const QFontMetrics& fm)
-{
-    return std::max(1, width) * fm.averageCharWidth() + 4;
-}
-
-void DbDataset::bindGrid(DataGrid* grid, RecordNavigator* nav)
-{
-    if (!grid)
-        return;
-    QItemSelectionModel* old = grid->selectionModel();
-    grid->setModel(this);
-    if (old && old != grid->selectionModel() && old->parent() == grid)
-        old->deleteLater();
-    QItemSelectionModel* created = grid->selectionModel();
-    grid->setSelectionModel(new DbSelectionModel(this, grid));
-    if (created && created->parent() == grid)
-        created->deleteLater();
-    if (!dynamic_cast<DbFieldDelegate*>(grid->itemDelegate()))
-        grid->setItemDelegate(new DbFieldDelegate(this, grid->itemDelegate(), grid));
-    grids_ << grid;
-    grid->installEventFilter(new EscapeCancels(this, grid));
-
-    QPointer<DataGrid> g(grid);
-    auto applyWidths = [this, g] {
-        if (!g)
-            return;
-        const QFontMetrics fm(g->font());
-        for (int c = 0; c < visible_.size(); ++c)
-            g->setColumnWidth(c, columnPixelWidth(fields_[visible_[c]].width, fm));
-    };
-    connect(this, &QAbstractItemModel::modelReset, grid, applyWidths);
-    applyWidths();
-
-    auto follow = [this, g](int row) {
-        if (!g || g->model() != this)
-            return;
-        if (row < 0) {
-            g->selectionModel()->clearCurrentIndex();
-            return;
-        }
-        const QModelIndex cur = g->currentIndex();
-        if (cur.isValid() && cur.row() == row)
-            return;
-        int col = cur.isValid() ? cur.column() : 0;
-        if (col >= columnCount())
-            col = 0;
-        g->selectionModel()->setCurrentIndex(index(row, col), QItemSelectionModel::ClearAndSelect);
-    };
-    connect(this, &DbDataset::currentRowChanged, grid, follow);
-    if (current_ >= 0)
-        follow(current_);
-
-    if (!nav)
-        return;
-    using B = RecordNavigator;
-    auto on = [this, g, nav](B::Button b, std::function<void()> action) {
-        connect(nav->button(b), &QToolButton::clicked, this, [g, action, b] {
-            if (b == B::Cancel)
-                DropOpenEditor(g);
-            else
-                CommitOpenEditor(g);
-            action();
-        });
-    };
-    on(B::First, [this] { first(); });
-    on(B::Prior, [this] { prior(); });
-    on(B::Next, [this] { next(); });
-    on(B::Last, [this] { last(); });
-    on(B::Insert, [this] { insertRecord(); });
-    on(B::Delete, [this] {
-        if (state_ == State::Insert) {
-            cancel();
-            return;
-        }
-        if (current_ < 0)
-            return;
-        if (platform::notifier().confirm(T("レコードを削除しますか?")))
-            deleteRecord();
-    });
-    on(B::Post, [this] { post(); });
-    on(B::Cancel, [this] { cancel(); });
-
-    auto enable = [this, nav] {
-        const bool editable = open_ && !isReadOnly();
-        const int n = int(rows_.size());
-        nav->button(B::First)->setEnabled(open_ && current_ > 0);
-        nav->button(B::Prior)->setEnabled(open_ && current_ > 0);
-        nav->button(B::Next)->setEnabled(open_ && current_ >= 0 && current_ < n - 1);
-        nav->button(B::Last)->setEnabled(open_ && current_ >= 0 && current_ < n - 1);
-        nav->button(B::Insert)->setEnabled(editable);
-        nav->button(B::Delete)->setEnabled(editable && n > 0);
-        nav->button(B::Post)->setEnabled(editable && isEditing());
-        nav->button(B::Cancel)->setEnabled(editable && isEditing());
-    };
-    connect(this, &DbDataset::stateChanged, nav, enable);
-    enable();
-}
-
-// ---- delegates ----------------------------------------------------------------------
-
-DbFieldDelegate::DbFieldDelegate(DbDataset* dataset, QAbstractItemDelegate* painter, QObject* parent)
-    : QStyledItemDelegate(parent), dataset_(dataset), painter_(painter)
-{
-}
-
-void DbFieldDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    if (painter_)
-        painter_->paint(painter, option, index);
-    else
-        QStyledItemDelegate::paint(painter, option, index);
-}
-
-QSize DbFieldDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    return painter_ ? painter_->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
-}
-
-QWidget* DbFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const
-{
-    QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-    auto* edit = qobject_cast<QLineEdit*>(w);
-    if (!edit || !dataset_)
-        return w;
-    const int f = dataset_->columnField(index.column());
-    if (f >= 0) {
-        const DbField& def = dataset_->fields()[f];
-        edit->setValidator(new FieldValidator(def.kind, dataset_->maxBytes(f), edit));
-    }
-    return w;
-}
-
-QString PasswordDelegate::Mask(const QString& password)
-{
-    return QString(SjisByteLen(password), QLatin1Char('*'));
-}
-
-QString PasswordDelegate::displayText(const QVariant& value, const QLocale&) const
-{
-    return Mask(value.toString());
-}

@@ -1,55 +1,17 @@
-#include "gui/widgets/DbDataset.h"
-#include "gui/main/MainWindowUi.h"
-#include "gui/widgets/DataGrid.h"
+#include "core/database/DbDataset.h"
 #include "platform/Fakes.h"
 
-#include "support/TestDb.h"
-#include "support/TestUtil.h"
-#include <QApplication>
-#include <QLineEdit>
+#include "support/ItemsDataset.h"
 #include <QSqlQuery>
-#include <QTest>
-#include <QToolButton>
-#include <QValidator>
 #include <gtest/gtest.h>
 
 namespace {
 
-using Answer = platform::Notifier::Answer;
-using Kind = platform::Notifier::Kind;
+// What the dataset reported is kept in order.
+struct DsEnv : ItemsDataset {
+    QStringList errors;
 
-// A small table of its own: a text of five characters, a number and a code.
-struct DsEnv {
-    platform::ScopedFakes fakes;
-    TestDb t;
-    DbDataset ds;
-
-    DsEnv()
-    {
-        DbExec(t.db, U("create table ITEMS (NAME varchar(5), QTY integer, PRICE double precision, CODE varchar(4))"));
-        ds.setDatabase(t.db);
-        ds.setTableName(U("ITEMS"));
-        ds.setFields({DbField::Column(U("NAME"), U("名前"), 8),
-                      DbField::Column(U("QTY"), U("数量")),
-                      DbField::Column(U("PRICE"), U("単価")),
-                      DbField::Hidden(U("CODE"))});
-    }
-
-    void add(const QString& name, int qty, double price = 0, const QString& code = QString())
-    {
-        DbExec(t.db, U("insert into ITEMS (NAME, QTY, PRICE, CODE) values (:N, :Q, :P, :C)"),
-               {{U("N"), name}, {U("Q"), qty}, {U("P"), price}, {U("C"), code}});
-    }
-
-    // Every row as "NAME/QTY", in name and quantity order.
-    QStringList stored() const
-    {
-        QStringList out;
-        QSqlQuery q = DbExec(t.db, U("select NAME, QTY from ITEMS order by NAME, QTY"));
-        while (q.next())
-            out << q.value(0).toString() + U("/") + (q.value(1).isNull() ? QString() : q.value(1).toString());
-        return out;
-    }
+    DsEnv() { QObject::connect(&ds, &DbDataset::errorOccurred, [this](const QString& m) { errors << m; }); }
 
     QString shown(int row, const QString& field) const { return DbDataset::displayText(ds.fields()[ds.fieldIndex(field)], ds.value(row, field)); }
 };
@@ -161,10 +123,11 @@ TEST(DbDataset, RefusedPostIsReportedAndKeepsTheRowInEdit)
     ASSERT_TRUE(e.ds.setFieldValue(U("NAME"), U("much too long")));
     ASSERT_TRUE(e.ds.setFieldValue(U("QTY"), 9));
     EXPECT_FALSE(e.ds.post());
-    ASSERT_EQ(e.fakes.notifier->shown.size(), 1);
-    EXPECT_EQ(e.fakes.notifier->shown[0].kind, Kind::Error);
-    EXPECT_TRUE(e.fakes.notifier->shown[0].text.contains(U("truncation"))) << e.fakes.notifier->shown[0].text.toStdString();
-    EXPECT_FALSE(e.fakes.notifier->shown[0].text.contains(U("update ITEMS")));
+    ASSERT_EQ(e.errors.size(), 1);
+    EXPECT_TRUE(e.errors[0].contains(U("truncation"))) << e.errors[0].toStdString();
+    EXPECT_FALSE(e.errors[0].contains(U("update ITEMS")));
+    // The dataset only reports; showing is the window's part.
+    EXPECT_TRUE(e.fakes.notifier->shown.isEmpty());
     EXPECT_EQ(e.ds.state(), DbDataset::State::Edit);
     EXPECT_EQ(e.ds.fieldValue(U("NAME")).toString(), U("much too long"));
     EXPECT_EQ(posted, 0);
@@ -193,21 +156,23 @@ TEST(DbDataset, NumberFieldsRefuseTextThatIsNoNumber)
     DsEnv e;
     e.add(U("a"), 1, 2.5);
     e.ds.open();
-    struct Case { const char* field; const char* text; bool ok; QVariant stored; };
+    const QString notInt = U("'%1' は整数ではありません");
+    const QString notFloat = U("'%1' は浮動小数点数ではありません");
+    struct Case { const char* field; const char* text; bool ok; QVariant stored; QString message; };
     const Case cases[] = {
-        {"QTY", "12", true, 12},
-        {"QTY", " -3 ", true, -3},
-        {"QTY", "1.5", false, 1},
-        {"QTY", "abc", false, 1},
-        {"QTY", "", true, QVariant()},
-        {"PRICE", "12.25", true, 12.25},
-        {"PRICE", "x1", false, 2.5},
+        {"QTY", "12", true, 12, {}},
+        {"QTY", " -3 ", true, -3, {}},
+        {"QTY", "1.5", false, 1, notInt},
+        {"QTY", "abc", false, 1, notInt},
+        {"QTY", "", true, QVariant(), {}},
+        {"PRICE", "12.25", true, 12.25, {}},
+        {"PRICE", "x1", false, 2.5, notFloat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- '" + c.text + "'");
-        e.fakes.notifier->shown.clear();
+        e.errors.clear();
         EXPECT_EQ(e.ds.setFieldValue(U(c.field), U(c.text)), c.ok);
-        EXPECT_EQ(e.fakes.notifier->shown.size(), c.ok ? 0 : 1);
+        EXPECT_EQ(e.errors, c.ok ? QStringList() : QStringList{c.message}.replaceInStrings(U("%1"), U(c.text)));
         if (c.ok)
             ASSERT_TRUE(e.ds.post());
         else
@@ -325,142 +290,4 @@ TEST(DbDataset, LookupShowsTheOtherDatasetsNameAndFollowsIt)
     DbExec(t.db, U("insert into KINDS values (9, 'stone')"));
     kinds.refresh();
     EXPECT_EQ(things.data(things.index(2, 2)).toString(), U("stone"));
-}
-
-TEST(DbDataset, PasswordsShowOneStarPerByte)
-{
-    struct Case { const char* value; const char* shown; };
-    const Case cases[] = {
-        {"", ""}, {"abc", "***"}, {"ﾊﾟｽ", "***"}, {"漢字", "****"}, {"a漢", "***"},
-    };
-    PasswordDelegate d(nullptr, nullptr);
-    for (const Case& c : cases)
-        EXPECT_EQ(d.displayText(U(c.value), QLocale()), U(c.shown)) << c.value;
-}
-
-namespace {
-
-struct GridEnv : DsEnv {
-    QWidget page;
-    DataGrid* grid = new DataGrid(&page);
-    RecordNavigator* nav = new RecordNavigator(&page);
-
-    GridEnv()
-    {
-        add(U("a"), 1);
-        add(U("b"), 2);
-        add(U("c"), 3);
-        ds.setIndexFieldNames(U("NAME"));
-        ds.open();
-        ds.bindGrid(grid, nav);
-        page.resize(600, 300);
-        grid->resize(600, 250);
-        page.show();
-    }
-    void click(RecordNavigator::Button b) { nav->button(b)->click(); }
-};
-
-} // namespace
-
-TEST(DbDataset, GridRowChangePostsTheRowBeingLeft)
-{
-    GridEnv e;
-    ASSERT_EQ(e.grid->currentIndex().row(), 0);
-    ASSERT_TRUE(e.ds.setData(e.ds.index(0, 1), U("10")));
-    EXPECT_EQ(e.stored(), (QStringList{U("a/1"), U("b/2"), U("c/3")}));
-    e.grid->setCurrentIndex(e.ds.index(2, 1));
-    EXPECT_EQ(e.stored(), (QStringList{U("a/10"), U("b/2"), U("c/3")}));
-    EXPECT_EQ(e.ds.currentRow(), 2);
-
-    // A row the engine refuses keeps the grid on it.
-    ASSERT_TRUE(e.ds.setData(e.ds.index(2, 0), U("far too long")));
-    e.grid->setCurrentIndex(e.ds.index(0, 0));
-    EXPECT_EQ(e.grid->currentIndex().row(), 2);
-    EXPECT_EQ(e.ds.currentRow(), 2);
-    EXPECT_EQ(e.ds.state(), DbDataset::State::Edit);
-    EXPECT_EQ(e.fakes.notifier->shown.size(), 1);
-
-    // Typing into another row's cell moves the cursor there first.
-    e.ds.cancel();
-    ASSERT_TRUE(e.ds.setData(e.ds.index(1, 1), U("20")));
-    EXPECT_EQ(e.ds.currentRow(), 1);
-    EXPECT_EQ(e.grid->currentIndex().row(), 1);
-    e.click(RecordNavigator::First);
-    EXPECT_EQ(e.grid->currentIndex().row(), 0);
-    EXPECT_EQ(e.stored(), (QStringList{U("a/10"), U("b/20"), U("c/3")}));
-}
-
-TEST(DbDataset, OpenCellEditorBelongsToTheRowItWasOpenedIn)
-{
-    GridEnv e;
-    const QModelIndex cell = e.ds.index(0, 0);
-    e.grid->setCurrentIndex(cell);
-    e.grid->edit(cell);
-    auto* editor = e.grid->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    // The editor takes no more bytes than the field's size.
-    ASSERT_NE(editor->validator(), nullptr);
-    QString longer = U("abcdef");
-    int pos = 0;
-    EXPECT_EQ(editor->validator()->validate(longer, pos), QValidator::Invalid);
-    QString kanji = U("漢字");
-    EXPECT_EQ(editor->validator()->validate(kanji, pos), QValidator::Acceptable);
-    editor->setText(U("z"));
-
-    e.grid->setCurrentIndex(e.ds.index(1, 0));
-    EXPECT_EQ(e.ds.currentRow(), 1);
-    EXPECT_EQ(e.stored(), (QStringList{U("b/2"), U("c/3"), U("z/1")}));
-}
-
-TEST(DbDataset, NavigatorButtonsDriveTheDataset)
-{
-    GridEnv e;
-    EXPECT_FALSE(e.nav->button(RecordNavigator::Post)->isEnabled());
-    EXPECT_FALSE(e.nav->button(RecordNavigator::Prior)->isEnabled());
-    e.click(RecordNavigator::Last);
-    EXPECT_EQ(e.ds.currentRow(), 2);
-    EXPECT_FALSE(e.nav->button(RecordNavigator::Next)->isEnabled());
-    e.click(RecordNavigator::Prior);
-    EXPECT_EQ(e.grid->currentIndex().row(), 1);
-
-    e.click(RecordNavigator::Insert);
-    EXPECT_EQ(e.ds.state(), DbDataset::State::Insert);
-    EXPECT_EQ(e.grid->currentIndex().row(), 1);
-    EXPECT_TRUE(e.nav->button(RecordNavigator::Post)->isEnabled());
-    ASSERT_TRUE(e.ds.setData(e.ds.index(1, 0), U("new")));
-    ASSERT_TRUE(e.ds.setData(e.ds.index(1, 1), U("8")));
-    e.click(RecordNavigator::Post);
-    EXPECT_EQ(e.stored(), (QStringList{U("a/1"), U("b/2"), U("c/3"), U("new/8")}));
-
-    e.click(RecordNavigator::Insert);
-    e.click(RecordNavigator::Cancel);
-    EXPECT_EQ(e.ds.recordCount(), 4);
-    // Escape in the grid drops the row's changes too.
-    const int row = e.ds.currentRow();
-    ASSERT_EQ(e.ds.value(row, U("NAME")).toString(), U("new"));
-    ASSERT_TRUE(e.ds.setData(e.ds.index(row, 1), U("99")));
-    QTest::keyClick(e.grid, Qt::Key_Escape);
-    EXPECT_EQ(e.ds.state(), DbDataset::State::Browse);
-    EXPECT_EQ(e.ds.value(row, U("QTY")).toInt(), 8);
-
-    // Delete asks first; No keeps the row.
-    e.fakes.notifier->answers = {Answer::No, Answer::Yes};
-    e.click(RecordNavigator::Delete);
-    EXPECT_EQ(e.stored().size(), 4);
-    e.click(RecordNavigator::Delete);
-    EXPECT_EQ(e.stored(), (QStringList{U("a/1"), U("b/2"), U("c/3")}));
-    EXPECT_EQ(e.fakes.notifier->shown.size(), 2);
-    EXPECT_EQ(e.fakes.notifier->shown[0].buttons, platform::Notifier::Buttons::YesNo);
-}
-
-TEST(DbDataset, ColumnWidthsFollowTheDisplayWidths)
-{
-    GridEnv e;
-    const QFontMetrics fm(e.grid->font());
-    EXPECT_EQ(e.grid->columnWidth(0), DbDataset::columnPixelWidth(8, fm));
-    EXPECT_LT(DbDataset::columnPixelWidth(8, fm), DbDataset::columnPixelWidth(10, fm));
-    // Kept after a refresh, which rebuilds the grid's columns.
-    e.ds.refresh();
-    EXPECT_EQ(e.grid->columnWidth(0), DbDataset::columnPixelWidth(8, fm));
-    EXPECT_EQ(e.grid->columnWidth(1), DbDataset::columnPixelWidth(10, fm));
 }

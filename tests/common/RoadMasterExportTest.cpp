@@ -1,18 +1,16 @@
-#include "gui/edit/RoadMasterExport.h"
+#include "core/masters/RoadMasterExport.h"
 
-#include "UsageDb.h"
-#include "gui/widgets/DbDataset.h"
-#include "gui/main/MainWindow.h"
-#include "platform/Fakes.h"
+#include "acquisition/UsageDb.h"
+#include "core/database/DbDataset.h"
 #include "core/masters/DiscountNames.h"
 #include "core/database/SchemaUpgrader.h"
+#include "core/masters/RoadMasterFile.h"
 #include "core/text/CsvUtil.h"
 #include "core/settings/Ini.h"
 #include "core/text/Sjis.h"
 
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -274,33 +272,4 @@ TEST_F(RoadMasterExportTest, FilterRestrictsAnOpenDatasetAndKeepsItEditable)
     EXPECT_FALSE(ds.isOpen());
     ds.open();
     EXPECT_EQ(codes(), QStringList({U("1"), U("5")}));
-}
-
-TEST_F(RoadMasterExportTest, TabButtonsExportAndEmptyThenReportCompletion)
-{
-    platform::ScopedFakes fakes;
-    QTemporaryDir home;
-    fakes.folders->home = home.path();
-    fakes.folders->documents = home.path() + U("/Documents");
-    QDir().mkpath(fakes.folders->documents);
-    MainWindow w({}, home.path() + U("/bin/tolvex"));
-    w.DbConnection = u.db;
-    w.RS().DataFolder = data;
-    w.RS().ExeFolder = exe;
-    new RoadMasterTab(w);
-    corp(U("01"), U("A"));
-    fakes.notifier->shown.clear();
-
-    w.Bt_MakeCSV_RD->click();
-    EXPECT_TRUE(QFile::exists(data + U("/CORPMAS.org")));
-    EXPECT_TRUE(QFile::exists(exe + U("/CORPMAS.csv")));
-    w.Bt_DeleteRD->click();
-    EXPECT_EQ(u.count(U("select count(*) from CORPMAS")), 0);
-
-    ASSERT_EQ(fakes.notifier->shown.size(), 2);
-    EXPECT_EQ(fakes.notifier->shown[0].kind, platform::Notifier::Kind::Information);
-    EXPECT_EQ(fakes.notifier->texts(),
-              QStringList({U("【道路ﾃﾞｰﾀCSV(配布用[.org])の生成】処理を完了しました。"),
-                           U("【配布用[.org]取込みﾃｽﾄように道路ﾃﾞｰﾀ削除】処理を完了しました。")}));
-    w.DbConnection = QSqlDatabase();
 }

@@ -1,16 +1,13 @@
-// The road-master tab of the main window: the page refresh, the two filter
-// combos over the roads and toll gates, and the maintenance page's buttons
-// (distribution-file export, emptying the road masters, the site link).
+// The road masters (CORPMAS, ROADMAS, ICMAS) as distribution files, plain
+// and scrambled; emptying them; and the filters of the road and toll-gate
+// lists by company and by road.
 #pragma once
 
-#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 class DbDataset;
-class QPushButton;
-class MainWindow;
 
 // Writes the ".csv" and scrambled ".org" files of CORPMAS, ROADMAS and
 // ICMAS into DATAFOLDER and a copy of each beside the executable. The old
@@ -33,25 +30,3 @@ QString RoadFilterCondition(const QString& comboText, const QString& column, QSt
 // False when a pending edit could not be written.
 bool ApplyRoadFilter(DbDataset* dataset, const QString& table, const QString& condition,
                      const QString& code);
-
-class RoadMasterTab : public QObject {
-    Q_OBJECT
-public:
-    explicit RoadMasterTab(MainWindow& window);
-
-    void Pg_RoadMChange();
-    void Cb_CORPMASChange();
-    void Cb_ROADMASChange();
-    void Bt_MakeCSV_RDClick();
-    void Bt_DeleteRDClick();
-    void Lb_DoraPuraClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void filter(DbDataset* dataset, const QString& table, const QString& text, const QString& column);
-    void done(const QPushButton* button);
-
-    MainWindow& w_;
-};

@@ -1,0 +1,114 @@
+#include "gui/main/RoadMasterTab.h"
+
+#include "core/base/Errors.h"
+#include "core/files/Shell.h"
+#include "core/masters/MasterTables.h"
+#include "core/masters/RoadMasterExport.h"
+#include "gui/main/MainWindow.h"
+#include "platform/Platform.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+
+RoadMasterTab::RoadMasterTab(MainWindow& window)
+    : QObject(&window), w_(window)
+{
+    connect(w_.Pg_RoadM, &QTabWidget::currentChanged, this, [this] { Pg_RoadMChange(); });
+    connect(w_.Cb_CORPMAS, &QComboBox::currentTextChanged, this, [this] { Cb_CORPMASChange(); });
+    connect(w_.Cb_ROADMAS, &QComboBox::currentTextChanged, this, [this] { Cb_ROADMASChange(); });
+    connect(w_.Bt_MakeCSV_RD, &QPushButton::clicked, this, [this] { Bt_MakeCSV_RDClick(); });
+    connect(w_.Bt_DeleteRD, &QPushButton::clicked, this, [this] { Bt_DeleteRDClick(); });
+    w_.Lb_DoraPura->installEventFilter(this);
+}
+
+void RoadMasterTab::Pg_RoadMChange()
+{
+    MasterTables& m = w_.Masters;
+    QWidget* page = w_.Pg_RoadM->currentWidget();
+    DbDataset* ds = page == w_.Tb_RDM_Corp ? m.Tbl_CORPMAS
+                  : page == w_.Tb_RDM_Road ? m.Tbl_ROADMAS
+                  : page == w_.Tb_RDM_IC   ? m.Tbl_ICMAS
+                  : page == w_.Tb_RDM_ORIC ? m.Tbl_ORICMAS
+                                           : nullptr;
+    try {
+        MasterTables::RefreshKeepLabels(ds);
+    } catch (const TvError& e) {
+        // Errors must not travel through Qt's event loop; show them here.
+        platform::notifier().error(e.message());
+    }
+}
+
+void RoadMasterTab::filter(DbDataset* dataset, const QString& table, const QString& text, const QString& column)
+{
+    if (!dataset)
+        return;
+    QString code;
+    const QString condition = RoadFilterCondition(text, column, &code);
+    try {
+        ApplyRoadFilter(dataset, table, condition, code);
+    } catch (const TvError& e) {
+        platform::notifier().error(e.message());
+    }
+}
+
+void RoadMasterTab::Cb_CORPMASChange()
+{
+    filter(w_.Masters.Tbl_ROADMAS, QStringLiteral("ROADMAS"), w_.Cb_CORPMAS->currentText(), QStringLiteral("RDCORP"));
+}
+
+void RoadMasterTab::Cb_ROADMASChange()
+{
+    filter(w_.Masters.Tbl_ICMAS, QStringLiteral("ICMAS"), w_.Cb_ROADMAS->currentText(), QStringLiteral("ICROAD"));
+}
+
+void RoadMasterTab::done(const QPushButton* button)
+{
+    platform::notifier().info(QStringLiteral("【") + button->text() + QStringLiteral("】処理を完了しました。"));
+}
+
+void RoadMasterTab::Bt_MakeCSV_RDClick()
+{
+    try {
+        ExportRoadMasters(w_.DbConnection, w_.RS().DataFolder, w_.RS().ExeFolder);
+    } catch (const TvError& e) {
+        platform::notifier().error(e.message());
+        return;
+    }
+    done(w_.Bt_MakeCSV_RD);
+}
+
+void RoadMasterTab::Bt_DeleteRDClick()
+{
+    MasterTables& m = w_.Masters;
+    try {
+        DeleteRoadMasters(w_.DbConnection);
+        for (DbDataset* ds : {m.Tbl_CORPMAS, m.Tbl_ROADMAS, m.Tbl_ICMAS})
+            MasterTables::RefreshKeepLabels(ds);
+    } catch (const TvError& e) {
+        platform::notifier().error(e.message());
+        return;
+    }
+    done(w_.Bt_DeleteRD);
+}
+
+void RoadMasterTab::Lb_DoraPuraClick()
+{
+    QLabel* label = w_.Lb_DoraPura;
+    ShellOpen(label->text());
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, ColorFromBgr(w_.RS().LinkColors.visited));
+    label->setPalette(p);
+}
+
+bool RoadMasterTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == w_.Lb_DoraPura && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && w_.Lb_DoraPura->rect().contains(me->position().toPoint()))
+            Lb_DoraPuraClick();
+    }
+    return QObject::eventFilter(watched, event);
+}

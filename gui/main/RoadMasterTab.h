@@ -1,0 +1,33 @@
+// The road-master tab of the main window: the page refresh, the two filter
+// combos over the roads and toll gates, and the maintenance page's buttons
+// (distribution-file export, emptying the road masters, the site link).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DbDataset;
+class MainWindow;
+class QPushButton;
+
+class RoadMasterTab : public QObject {
+    Q_OBJECT
+public:
+    explicit RoadMasterTab(MainWindow& window);
+
+    void Pg_RoadMChange();
+    void Cb_CORPMASChange();
+    void Cb_ROADMASChange();
+    void Bt_MakeCSV_RDClick();
+    void Bt_DeleteRDClick();
+    void Lb_DoraPuraClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void filter(DbDataset* dataset, const QString& table, const QString& text, const QString& column);
+    void done(const QPushButton* button);
+
+    MainWindow& w_;
+};
