@@ -3,6 +3,7 @@
 #include "core/database/Database.h"
 #include "core/text/SqlCondition.h"
 #include "core/text/DateUtil.h"
+#include "core/text/Mask.h"
 
 namespace {
 

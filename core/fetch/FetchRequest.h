@@ -4,6 +4,7 @@
 // fetch run works on nothing else.
 #pragma once
 
+#include "core/fetch/ServiceLogin.h"
 #include "core/fetch/UsageStore.h"
 
 #include <QDate>
@@ -17,15 +18,6 @@ class RunState;
 
 // The statement service's address until the settings name another.
 extern const char* const kDefaultServiceUrl;
-
-// One login of the statement service, carried as a record so that a
-// password holding a blank, comma or quote reaches the service unchanged.
-struct ServiceLogin {
-    QString userId;
-    QString password;
-    QString note;
-    bool operator==(const ServiceLogin&) const = default;
-};
 
 // The from and to bound of one range; empty means open.
 struct FetchBounds {

@@ -3,7 +3,9 @@
 // tests use it without widgets.
 #pragma once
 
-#include "core/fetch/FetchRequest.h"
+#include "core/fetch/ServiceLogin.h"
+
+#include <QList>
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/Errors.h"
-#include "core/text/Mask.h"
+#include "core/text/NumberPicture.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 
@@ -145,11 +145,6 @@ DateTimeValue YmdToDate(int ymd)
     if (!TryYmdToQDate(ymd, &d, &tried))
         throw EConvertError(DateErrorText(tried));
     return ToDateTime(d);
-}
-
-QString YmdToStr(int ymd)
-{
-    return FormatByMask(QStringLiteral("YYYY/MM/DD"), ymd);
 }
 
 int YmdMonthEnd(int ymd, const QString& fmt)

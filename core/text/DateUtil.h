@@ -30,9 +30,6 @@ DateTimeValue YmdToDate(int ymd);
 // the number picture "####/##/##" (*tried, the text named by the error) and
 // read as year/month/day (each part digits, the year as written, 1..9999).
 bool TryYmdToQDate(qint64 ymd, QDate* date, QString* tried = nullptr);
-// "yyyy/mm/dd"; the empty text for 0, for values of 90000000 and more and on
-// any error.
-QString YmdToStr(int ymd);
 // Last day of Ymd's month (a six-digit yyyymm is its first day), formatted
 // with Fmt and read back as an integer; Ymd unchanged when a part is 0.
 int YmdMonthEnd(int ymd, const QString& fmt = QStringLiteral("yyyymmdd"));

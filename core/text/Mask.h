@@ -14,6 +14,8 @@
 // with "*" instead. This also holds for RZ and RB.
 #pragma once
 
+#include "core/text/NumberPicture.h"
+
 #include <QString>
 
 // Integer through a mask. ExtraWidth widens number and amount fields.
@@ -24,18 +26,6 @@ QString FormatFloatByMask(const QString& mask, double value);
 // "h:mm" of a minute count; empty for 0 unless ShowZero. A negative count
 // is written with one "-" in front of the h:mm of its magnitude.
 QString MinutesToHMM(int minutes, bool showZero);
-// Value written with a number picture: "#" optional and "0" required digit
-// places (a "0" makes every place to its right required too), the first "."
-// the decimal point (later ones are ignored), "," among the integer places
-// asks for thousands separators, every other character is copied at its
-// place. Digits beyond the integer places go to the leftmost place; the value
-// is rounded half away from zero (on its shortest decimal form) to the
-// picture's decimals; trailing optional decimals that are zero are dropped,
-// and the point with them when no decimal is left; "-" goes in front of a
-// negative result that is not zero; a zero result with no required digit
-// place gives the empty text. Not finite: "NAN", "INF", "-INF".
-QString FormatNumberPicture(const QString& picture, double value);
-// The general decimal text of a float: at most 15 significant digits,
-// trailing zeros dropped, no exponent unless the integer part has more than
-// 15 digits or the magnitude is below 0.00001 (then 1.5E20, 1E-7).
-QString FloatToGeneralText(double value);
+
+// A yyyymmdd number as "YYYY/MM/DD" through the date mask.
+QString YmdToStr(int ymd);

@@ -30,27 +30,6 @@ void showCentredOver(QWidget* w, const QWidget& main)
 
 } // namespace
 
-QString RangeCodeOfText(const QComboBox* list, const QString& text)
-{
-    const int i = list ? list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
-    if (i >= 0) {
-        const QVariant code = list->itemData(i, Qt::UserRole);
-        if (code.isValid())
-            return code.toString();
-    }
-    return MasterTables::ComboTextToCode(text).section(QLatin1Char(','), 0, 0);
-}
-
-RangeCodeOf RangeCodesOf(const MainWindowUi& w)
-{
-    return [&w](FetchRangeList list, const QString& text) {
-        const QComboBox* c = list == FetchRangeList::Login ? w.Cb_UIDOn
-            : list == FetchRangeList::Group                ? w.Cb_GRP1
-                                                           : w.Cb_DRV1;
-        return RangeCodeOfText(c, text);
-    };
-}
-
 UsageStoreOptions StoreOptionsFromWindow(const MainWindowUi& w)
 {
     UsageStoreOptions o;

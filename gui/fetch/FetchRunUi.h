@@ -19,11 +19,6 @@ class StoreProgressWindow;
 FetchRequest FetchRequestFromWindow(const MainWindowUi& w, bool exactCardGiven);
 // The storing options of the settings panel.
 UsageStoreOptions StoreOptionsFromWindow(const MainWindowUi& w);
-// The code of a typed text in a range list: its entry of exactly that
-// text, else the text's own code.
-QString RangeCodeOfText(const QComboBox* list, const QString& text);
-// The codes of typed texts in the window's login, group and driver lists.
-RangeCodeOf RangeCodesOf(const MainWindowUi& w);
 // Keeps the two period pickers to the period rule while the user picks.
 void GuardPeriodPickers(QDateEdit* first, QDateEdit* last, QObject* owner);
 

@@ -2,7 +2,6 @@
 
 #include "core/database/Database.h"
 #include "core/database/EngineCheck.h"
-#include "gui/fetch/FetchRunUi.h"
 #include "gui/main/ListImportDialog.h"
 #include "core/database/SchemaUpgrader.h"
 #include "core/base/Clock.h"
@@ -283,7 +282,7 @@ void MainWindow::FormActivate()
         SchemaUpgrader dm(DbConnection, s.DataFolder, s.ExeFolder, s.ProductCode, DiscountNames);
         dm.UpgradeDatabase();
         Masters.Open(DbConnection);
-        MasterBinding.Attach(*this);
+        MasterBinding.Attach(*this, s.ImportFiles, this);
         Behaviour->SetMasters(&Masters);
         Behaviour->Cb_NoteNmExit();
         Cb_CORPMAS->clear();
@@ -348,7 +347,7 @@ void MainWindow::StartUnattendedRun()
 {
     RunState& s = state_;
     try {
-        const FetchRequest request = FetchRequestFromSwitches(s, Clock::Today(), RangeCodesOf(*this));
+        const FetchRequest request = FetchRequestFromSwitches(s, Clock::Today(), MasterTablesBinding::RangeCodesOf(*this));
         exitStatus_ = 0;
         RunFetch(&request);
     } catch (const std::exception& e) {

@@ -3,7 +3,6 @@
 #include "core/base/Errors.h"
 #include "core/files/Shell.h"
 #include "core/text/Sjis.h"
-#include "gui/main/MainWindow.h"
 #include "gui/main/MainWindowUi.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/DatasetBinding.h"
@@ -303,11 +302,6 @@ void MasterTablesBinding::Bt_AllDelLClick(QPushButton* sender)
 
 // ---- the main window ---------------------------------------------------------------
 
-void MasterTablesBinding::Attach(MainWindow& window)
-{
-    Attach(window, window.RS().ImportFiles, &window);
-}
-
 void MasterTablesBinding::Attach(MainWindowUi& ui, QString* importFiles, QWidget* window)
 {
     ui_ = &ui;
@@ -338,4 +332,25 @@ void MasterTablesBinding::Attach(MainWindowUi& ui, QString* importFiles, QWidget
         connect(b, &QPushButton::clicked, this, [this, b] { Bt_InportLClick(b); });
     for (QPushButton* b : {ui.Bt_AllDelL, ui.Bt_AllDelD, ui.Bt_AllDelG})
         connect(b, &QPushButton::clicked, this, [this, b] { Bt_AllDelLClick(b); });
+}
+
+QString MasterTablesBinding::RangeCodeOfText(const QComboBox* list, const QString& text)
+{
+    const int i = list ? list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
+    if (i >= 0) {
+        const QVariant code = list->itemData(i, Qt::UserRole);
+        if (code.isValid())
+            return code.toString();
+    }
+    return MasterTables::ComboTextToCode(text).section(QLatin1Char(','), 0, 0);
+}
+
+RangeCodeOf MasterTablesBinding::RangeCodesOf(const MainWindowUi& w)
+{
+    return [&w](FetchRangeList list, const QString& text) {
+        const QComboBox* c = list == FetchRangeList::Login ? w.Cb_UIDOn
+            : list == FetchRangeList::Group                ? w.Cb_GRP1
+                                                           : w.Cb_DRV1;
+        return RangeCodeOfText(c, text);
+    };
 }

@@ -5,6 +5,7 @@
 // the datasets' errors are shown in message boxes.
 #pragma once
 
+#include "core/fetch/FetchRequest.h"
 #include "core/masters/MasterTables.h"
 
 #include <QList>
@@ -14,7 +15,6 @@
 
 #include <functional>
 
-class MainWindow;
 class MainWindowUi;
 class QComboBox;
 class QPushButton;
@@ -29,11 +29,8 @@ public:
     explicit MasterTablesBinding(MasterTables& masters, QObject* parent = nullptr);
     MasterTables& Masters() const { return masters_; }
 
-    // Binds the grids, navigators, index-order combos and buttons of the
-    // main window; the import buttons keep their files in the window's run
-    // state.
-    void Attach(MainWindow& window);
-    // The same for any window built from MainWindowUi; IMPORTFILES holds
+    // Binds the grids, navigators, index-order combos and buttons of a
+    // window built from MainWindowUi; IMPORTFILES holds the import buttons'
     // three paths (ENTLIST, ENTGRUP, ENTDRVE). WINDOW gives the font of the
     // delete-all message.
     void Attach(MainWindowUi& ui, QString* importFiles, QWidget* window);
@@ -69,6 +66,11 @@ public:
     // ---- combos ------------------------------------------------------------------
     // The code a range list stands for: the stored code of the chosen entry,
     // or the code of the typed text.
+    // The code of a typed text in a range list: its entry of exactly that
+    // text, else the text's own code.
+    static QString RangeCodeOfText(const QComboBox* list, const QString& text);
+    // The codes of typed texts in the window's login, group and driver lists.
+    static RangeCodeOf RangeCodesOf(const MainWindowUi& w);
     static QString RangeCode(const QComboBox* combo);
     // Clears COMBO and fills it with a single blank, then the entries (each
     // entry's code kept in its Qt::UserRole data).

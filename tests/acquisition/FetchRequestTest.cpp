@@ -164,7 +164,7 @@ TEST_F(FetchRequests, SwitchesAndWindowGiveTheSameRequestAndMessages)
         auto w = start(QStringList{U("/R")} + c.args);
         ASSERT_TRUE(w->RS().UnattendedRun);
 
-        const FetchRequest fromSwitches = FetchRequestFromSwitches(w->RS(), Clock::Today(), RangeCodesOf(*w));
+        const FetchRequest fromSwitches = FetchRequestFromSwitches(w->RS(), Clock::Today(), MasterTablesBinding::RangeCodesOf(*w));
         type(*w, c.typed);
         const FetchRequest fromWindow = FetchRequestFromWindow(*w, w->RS().Options.exactValid);
 
@@ -183,7 +183,7 @@ TEST_F(FetchRequests, WhatTheSwitchesAndSettingsMean)
     writeIni(U("URL=https://svc.test/\r\nCSV_FMT=0\r\nDEFAULT_FLAG=3\r\nGET_Maintenance=1\r\nOP_ROAD=0\r\n"));
     auto w = start({U("/R"), U("/DR=20240301,20240331"), U("/ETC=1234,5678"), U("/GRP=12"), U("/ID=a-b-c 支店"),
                     U("/CARNO=12")});
-    const FetchRequest r = FetchRequestFromSwitches(w->RS(), Clock::Today(), RangeCodesOf(*w));
+    const FetchRequest r = FetchRequestFromSwitches(w->RS(), Clock::Today(), MasterTablesBinding::RangeCodesOf(*w));
     EXPECT_EQ(r.card, (FetchBounds{U("1234"), U("5678")}));
     EXPECT_EQ(r.group, (FetchBounds{U("12"), U("12")}));
     EXPECT_TRUE(r.car.isEmpty());

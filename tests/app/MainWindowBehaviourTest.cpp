@@ -294,7 +294,7 @@ TEST_F(MainWindowBehaviourTest, LeavingTheSettingsTabAppliesPendingEditsUntilOne
     MasterTables m;
     m.Open(t.db);
     MasterTablesBinding binding(m);
-    binding.Attach(*w);
+    binding.Attach(*w, w->RS().ImportFiles, w.get());
     b->SetMasters(&m);
 
     // Pending rows in the cards (applied before the groups), the groups

@@ -1,5 +1,6 @@
 #include "core/base/Clock.h"
 #include "core/text/DateUtil.h"
+#include "core/text/Mask.h"
 #include "core/base/Errors.h"
 
 #include "support/TestUtil.h"
