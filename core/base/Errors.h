@@ -18,7 +18,7 @@ private:
 };
 
 // A text that cannot be converted to a number or a date.
-class EConvertError : public TvError {
+class ConversionError : public TvError {
 public:
     using TvError::TvError;
 };

@@ -33,7 +33,7 @@ struct UsageFilter {
     QVariantMap params;
 };
 
-// Throws EConvertError for a range value that must be a number and is not.
+// Throws ConversionError for a range value that must be a number and is not.
 UsageFilter UsageSelectionFilter(const UsageSelection& selection);
 
 // The tables the records are read from, aliased H (USEHIST), L and G.

@@ -174,7 +174,7 @@ int movedBack(int ymd, int years, int days)
 {
     try {
         return DateToYmd(DateAddYmd(-years, 0, -days, YmdToDate(ymd)));
-    } catch (const EConvertError&) {
+    } catch (const ConversionError&) {
         return 0;
     }
 }

@@ -37,7 +37,7 @@ FetchSettings ReadFetchSettings(const QString& dataFolder, bool pdfTab)
     auto boolean = [&](const char* key, bool def) { return IniReadBool(kConfig, QLatin1String(key), def, dataFolder); };
     FetchSettings s;
     s.topUrl = str("URL", QLatin1String(kDefaultServiceUrl));
-    const QString docs = GetMyDocumentsDir();
+    const QString docs = DocumentsFolder();
     s.saveFolder = str("SAVE", docs);
     s.hyphenCar = boolean("OPT_CAR", true);
     s.hyphenCard = boolean("OPT_ETC", true);

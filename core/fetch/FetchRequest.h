@@ -80,7 +80,7 @@ enum class FetchRangeList { Login, Group, Driver };
 using RangeCodeOf = std::function<QString(FetchRangeList, const QString& text)>;
 
 // The request of an unattended run: the switches of `s` over the settings
-// of its data folder. Throws EConvertError for a "/DR" day that is no date.
+// of its data folder. Throws ConversionError for a "/DR" day that is no date.
 FetchRequest FetchRequestFromSwitches(const RunState& s, const QDate& today, const RangeCodeOf& codeOf);
 
 // The first problem that stops a run before anything is fetched, or empty.

@@ -398,8 +398,8 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
     // Criteria inputs.
     if (cancelled())
         return;
-    bool skip45 = !WaitReady();
-    if (!skip45) {
+    bool skipCriteriaInputs = !WaitReady();
+    if (!skipCriteriaInputs) {
         Parse.SearchMode.clear();
         try {
             const auto inputs = Browser->elementsByTag(QStringLiteral("input"));

@@ -91,20 +91,20 @@ int strToInt(const QString& s)
         ++i;
     }
     if (i >= n)
-        throw EConvertError(IntErrorText(s));
+        throw ConversionError(IntErrorText(s));
     qint64 v = 0;
     for (; i < n; ++i) {
         const char16_t c = s[i].unicode();
         if (c < '0' || c > '9')
-            throw EConvertError(IntErrorText(s));
+            throw ConversionError(IntErrorText(s));
         v = v * 10 + (c - '0');
         if (v > 2147483648LL)
-            throw EConvertError(IntErrorText(s));
+            throw ConversionError(IntErrorText(s));
     }
     if (negative)
         v = -v;
     if (v > 2147483647LL)
-        throw EConvertError(IntErrorText(s));
+        throw ConversionError(IntErrorText(s));
     return int(v);
 }
 

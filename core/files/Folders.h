@@ -49,5 +49,5 @@ bool FileMaskMatches(const QString& mask, const QString& name);
 // the text is empty, holds a letter A-Z (either case) or has fewer than two
 // commas. A part that is not a decimal integer (leading blanks and a sign
 // allowed, nothing after the digits; blue is everything after the second
-// comma) raises EConvertError with IntErrorText(part).
+// comma) raises ConversionError with IntErrorText(part).
 quint32 BrowserColorToColor(const QString& text);

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-QString GetMyDocumentsDir()
+QString DocumentsFolder()
 {
     const QString d = platform::userFolders().documentsFolder();
     if (!d.isEmpty() && QFileInfo(d).isDir())
@@ -44,7 +44,7 @@ void ShellOpen(const QString& target, const QString& program, const QString& ver
     platform::shell().start(program, QStringList{target});
 }
 
-void GetIELinkColors(unsigned* link, unsigned* hover, unsigned* visited)
+void GetBrowserLinkColors(unsigned* link, unsigned* hover, unsigned* visited)
 {
     // No browser settings to read here: the browser's factory colours.
     if (link)

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The user's documents folder when it exists, else the empty text.
-QString GetMyDocumentsDir();
+QString DocumentsFolder();
 // Moves a folder with its contents to the user's trash; never deletes it for
 // good. Errors are swallowed: false when it could not.
 bool ShellDeleteFolder(const QString& folder);
@@ -15,4 +15,4 @@ bool ShellDeleteFolder(const QString& folder);
 void ShellOpen(const QString& target, const QString& program = QString(),
                const QString& verb = QString());
 // The browser's link colours (link, hover, visited) as palette colours.
-void GetIELinkColors(unsigned* link, unsigned* hover, unsigned* visited);
+void GetBrowserLinkColors(unsigned* link, unsigned* hover, unsigned* visited);

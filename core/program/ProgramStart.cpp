@@ -112,7 +112,7 @@ bool oldDataFolderMayGo(const RunState& s, const QString& oldFolder, const QStri
         return false;
     for (const QString& kept : {platform::userFolders().homeFolder(),
                                 platform::userFolders().documentsFolder(),
-                                GetMyDocumentsDir(), s.ExeFolder}) {
+                                DocumentsFolder(), s.ExeFolder}) {
         if (!kept.isEmpty() && isSameOrAncestor(oldC, canonical(kept)))
             return false;
     }
@@ -152,7 +152,7 @@ void ResolveDataFolder(RunState& s)
         s.DataFolder = s.ExeFolder;
         return;
     }
-    QString docs = GetMyDocumentsDir();
+    QString docs = DocumentsFolder();
     if (docs.isEmpty())
         docs = platform::userFolders().documentsFolder();
     if (docs.isEmpty())
@@ -175,7 +175,7 @@ EarlySwitches ScanEarlySwitches(const QStringList& args)
         if (p == QLatin1String("/W"))
             e.wait = true;
         else if (p == QLatin1String("/AC"))
-            e.atomClear = true;
+            e.clearMarker = true;
         else if (name == QLatin1String("/?") || name == QLatin1String("/HELP"))
             e.help = true;
     }
@@ -214,7 +214,7 @@ void ParseCommandLine(RunState& s, const QStringList& args, bool sideEffects)
         } else if (p == QLatin1String("/W")) {
             o.wait = true; // the wait itself happens before the instance is claimed
         } else if (p == QLatin1String("/AC")) {
-            o.atomClear = true;
+            o.clearMarker = true;
         } else if (p == QLatin1String("/PDF")) {
             o.showPdfTab = true;
         } else if (p == QLatin1String("/R")) {
@@ -351,10 +351,10 @@ void WaitForPredecessor(const QString& name, int pollMs, int maxWaitMs,
     }
 }
 
-InstanceClaim ClaimSingleInstance(const QString& name, bool atomClear)
+InstanceClaim ClaimSingleInstance(const QString& name, bool clearMarker)
 {
     auto& marker = platform::instanceMarker();
-    if (atomClear && marker.exists(name))
+    if (clearMarker && marker.exists(name))
         marker.remove(name);
     if (marker.exists(name))
         return InstanceClaim::Duplicate;

@@ -20,7 +20,7 @@ void ResolveDataFolder(RunState& s);
 // "/AC" and "/W". Reads nothing but the arguments.
 struct EarlySwitches {
     bool help = false;
-    bool atomClear = false;
+    bool clearMarker = false;
     bool wait = false;
 };
 EarlySwitches ScanEarlySwitches(const QStringList& args);
@@ -39,7 +39,7 @@ void WaitForPredecessor(const QString& name, int pollMs = 500, int maxWaitMs = 1
 
 // The single running instance.
 enum class InstanceClaim { Claimed, Duplicate, AddFailed };
-InstanceClaim ClaimSingleInstance(const QString& name, bool atomClear);
+InstanceClaim ClaimSingleInstance(const QString& name, bool clearMarker);
 QString InstanceMessage(InstanceClaim c);
 void ReleaseSingleInstance(RunState& s);
 

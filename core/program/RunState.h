@@ -27,7 +27,7 @@ struct CommandLineOptions {
     bool grpSet = false;  int grp1 = 0, grp2 = 0;        // "/GRP"
     QString login;                 // "/ID"
     QString carNo;                 // "/CARNO"
-    bool atomClear = false;        // "/AC"
+    bool clearMarker = false;        // "/AC"
     bool wait = false;             // "/W"
     bool showPdfTab = false;       // "/PDF"
 };

@@ -47,7 +47,7 @@ QString TwoDigits(int v)
 
 [[noreturn]] void ThrowDateRange()
 {
-    throw EConvertError(QStringLiteral("日付に変換できない値が渡されました"));
+    throw ConversionError(QStringLiteral("日付に変換できない値が渡されました"));
 }
 
 bool Fail(QString& s)
@@ -143,7 +143,7 @@ DateTimeValue YmdToDate(int ymd)
     QDate d;
     QString tried;
     if (!TryYmdToQDate(ymd, &d, &tried))
-        throw EConvertError(DateErrorText(tried));
+        throw ConversionError(DateErrorText(tried));
     return ToDateTime(d);
 }
 

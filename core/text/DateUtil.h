@@ -23,7 +23,7 @@ DateTimeValue NowDateTime();
 // yyyymmdd integer of D (0 when it does not read).
 int DateToYmd(DateTimeValue d);
 int DateToYmd(const QDate& d);
-// Date-time of a yyyymmdd integer; raises EConvertError
+// Date-time of a yyyymmdd integer; raises ConversionError
 // "'%s' は日付ではありません" when it is not a valid date.
 DateTimeValue YmdToDate(int ymd);
 // The date of a yyyymmdd value without raising: the value is written with
@@ -34,7 +34,7 @@ bool TryYmdToQDate(qint64 ymd, QDate* date, QString* tried = nullptr);
 // with Fmt and read back as an integer; Ymd unchanged when a part is 0.
 int YmdMonthEnd(int ymd, const QString& fmt = QStringLiteral("yyyymmdd"));
 // Date moved by whole years, months (clamping the day) and days; raises
-// EConvertError "日付に変換できない値が渡されました" outside years 1..9999.
+// ConversionError "日付に変換できない値が渡されました" outside years 1..9999.
 DateTimeValue DateAddYmd(int years, int months, int days, DateTimeValue date);
 // Whole calendar days between the date parts of the two values, never
 // negative (23:00 on one day to 01:00 on the next is 1).

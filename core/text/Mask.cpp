@@ -237,13 +237,13 @@ QString FormatFloatByMask(const QString& mask, double value)
     case Kind::Date: {
         qint64 ymd = 0;
         if (!RoundToInt64(value, &ymd))
-            throw EConvertError(DateErrorText(FloatToGeneralText(value)));
+            throw ConversionError(DateErrorText(FloatToGeneralText(value)));
         if (ymd == 0)
             return QString();
         QDate date;
         QString tried;
         if (!TryYmdToQDate(ymd, &date, &tried))
-            throw EConvertError(DateErrorText(tried));
+            throw ConversionError(DateErrorText(tried));
         return FormatDatePicture(date, mask);
     }
     case Kind::RZ:

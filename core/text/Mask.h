@@ -20,7 +20,7 @@
 
 // Integer through a mask. ExtraWidth widens number and amount fields.
 QString FormatByMask(const QString& mask, qint32 value, int extraWidth = 0);
-// Float through a mask. Raises EConvertError ("'%s' は日付ではありません")
+// Float through a mask. Raises ConversionError ("'%s' は日付ではありません")
 // for an invalid yyyymmdd value under a date picture.
 QString FormatFloatByMask(const QString& mask, double value);
 // "h:mm" of a minute count; empty for 0 unless ShowZero. A negative count

@@ -33,7 +33,7 @@ bool IsPlainNumber(const QString& s)
 const QString& CheckedNumber(const QString& s)
 {
     if (!IsPlainNumber(s))
-        throw EConvertError(FloatErrorText(s));
+        throw ConversionError(FloatErrorText(s));
     return s;
 }
 

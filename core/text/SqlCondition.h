@@ -12,7 +12,7 @@ QString SqlQuote(const QString& s);
 // One SQL condition text "(...) " or the empty text. Kind "C" (character,
 // right-trimmed, quoted), "S" (string, quoted as is) or "N" (number). Single
 // quotes inside "C" and "S" values are doubled; an "N" value that is not a
-// number (optional "-", digits, at most one ".") raises EConvertError with
+// number (optional "-", digits, at most one ".") raises ConversionError with
 // FloatErrorText and never reaches the text; so does every item of an
 // "N" IN / NOT IN list. An "N" value with nothing numeric in it gives "".
 QString SqlCondition(const QString& fieldName, const QString& kind,

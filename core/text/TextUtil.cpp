@@ -278,7 +278,7 @@ int FloatToIntText(double x)
     const double t = std::trunc(x);
     if (!std::isfinite(t) || t < double(std::numeric_limits<qint32>::min())
         || t > double(std::numeric_limits<qint32>::max()))
-        throw EConvertError(IntErrorText(QString::number(x, 'g', 17)));
+        throw ConversionError(IntErrorText(QString::number(x, 'g', 17)));
     return static_cast<int>(t);
 }
 

@@ -49,7 +49,7 @@ bool TryReadFloat(const QString& s, double* out);
 // S read as a 32-bit integer: an optional sign and digits, nothing else
 // (leading blanks allowed when skipBlanks); false when it is not one.
 bool ReadInt32(const QString& s, int* out, bool skipBlanks = false);
-// X truncated toward zero; raises EConvertError outside 32 bits.
+// X truncated toward zero; raises ConversionError outside 32 bits.
 int FloatToIntText(double x);
 // Pi with N decimals.
 double PiValue(int n);

@@ -413,7 +413,7 @@ QString UsageEditWindow::csvTargetFolder() const
     if (!folder.isEmpty() && !QDir(folder).exists())
         QDir().mkpath(folder);
     if (folder.isEmpty() || !QDir(folder).exists())
-        folder = GetMyDocumentsDir();
+        folder = DocumentsFolder();
     return folder;
 }
 

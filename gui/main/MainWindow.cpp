@@ -120,7 +120,7 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
     if (!early.help && codecFault_.isEmpty()) {
         if (early.wait)
             WaitForPredecessor(s.DisplayName);
-        claim_ = ClaimSingleInstance(s.DisplayName, early.atomClear);
+        claim_ = ClaimSingleInstance(s.DisplayName, early.clearMarker);
         s.InstanceClaimed = claim_ == InstanceClaim::Claimed;
     }
     const bool sideEffects = s.InstanceClaimed;
@@ -154,7 +154,7 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
     Lb_PgmSite->setText(s.SiteAddress);
     Lb_PgmMail->setText(s.ContactAddress);
     unsigned link = 0, hover = 0, visited = 0;
-    GetIELinkColors(&link, &hover, &visited);
+    GetBrowserLinkColors(&link, &hover, &visited);
     s.LinkColors = {link, hover, visited};
     Behaviour = std::make_unique<MainWindowBehaviour>(*this);
     Behaviour->endProgram = [this](int status) { EndProgram(status); };

@@ -442,7 +442,7 @@ void MainWindowBehaviour::Bt_F_SaveDClick(QObject* sender)
                                : T("PDFﾌｧｲﾙの保存ﾌｫﾙﾀﾞを指定して下さい。");
     QString start = edit->text();
     if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = GetMyDocumentsDir();
+        start = DocumentsFolder();
     const QString chosen = chooseFolder(&w_, prompt, start);
     if (!chosen.isEmpty())
         edit->setText(chosen);

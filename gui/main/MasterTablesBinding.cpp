@@ -243,7 +243,7 @@ bool MasterTablesBinding::writeBackup(const QString& table)
         return true;
 
     const QString typed = ui_ ? ui_->Ed_SaveD->text() : QString();
-    QString folder = !typed.isEmpty() && QDir(typed).exists() ? typed : GetMyDocumentsDir();
+    QString folder = !typed.isEmpty() && QDir(typed).exists() ? typed : DocumentsFolder();
     if (folder.isEmpty())
         folder = platform::userFolders().homeFolder();
     const QString path = MasterTables::BackupFileName(folder, table);

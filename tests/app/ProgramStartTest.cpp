@@ -150,7 +150,7 @@ TEST(ProgramStart, RangeAndOtherSwitches)
         EXPECT_EQ(s.Options.login, U("user01"));
         EXPECT_EQ(s.Options.carNo, U("12"));
         EXPECT_TRUE(s.DebugMode);
-        EXPECT_TRUE(s.Options.atomClear);
+        EXPECT_TRUE(s.Options.clearMarker);
         EXPECT_TRUE(s.Options.showPdfTab);
         EXPECT_TRUE(s.Options.help);
     }
@@ -170,7 +170,7 @@ TEST(ProgramStart, EarlySwitches)
 {
     const EarlySwitches e = ScanEarlySwitches({"-w", "/ac", "/DR=1"});
     EXPECT_TRUE(e.wait);
-    EXPECT_TRUE(e.atomClear);
+    EXPECT_TRUE(e.clearMarker);
     EXPECT_FALSE(e.help);
     EXPECT_TRUE(ScanEarlySwitches({"/help"}).help);
     EXPECT_FALSE(ScanEarlySwitches({"/W=1"}).wait);

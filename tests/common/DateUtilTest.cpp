@@ -71,7 +71,7 @@ TEST(DateUtil, YmdIntegersAndDates)
         try {
             YmdToDate(c.ymd);
             ADD_FAILURE() << c.ymd << " read as a date";
-        } catch (const EConvertError& e) {
+        } catch (const ConversionError& e) {
             EXPECT_EQ(e.message(), U(c.message));
         }
     }
@@ -132,7 +132,7 @@ TEST(DateUtil, DateAddYmdClampsDaysAndDropsTheTime)
         try {
             DateAddYmd(c.y, c.m, 0, ToDateTime(c.from));
             ADD_FAILURE() << c.from.toString().toStdString();
-        } catch (const EConvertError& e) {
+        } catch (const ConversionError& e) {
             EXPECT_EQ(e.message(), U("日付に変換できない値が渡されました"));
         }
     }

@@ -248,7 +248,7 @@ TEST(FoldersColor, BrowserColorToColorRaisesOnAPartThatIsNoNumber)
         try {
             BrowserColorToColor(U(c.text));
             ADD_FAILURE() << "no error for " << c.text;
-        } catch (const EConvertError& e) {
+        } catch (const ConversionError& e) {
             EXPECT_EQ(e.message(), IntErrorText(U(c.part))) << c.text;
             EXPECT_EQ(e.message(), U("'") + U(c.part) + U("' は整数ではありません"));
         }

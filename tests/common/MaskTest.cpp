@@ -160,7 +160,7 @@ TEST(Mask, FloatDatePictureRaisesForAnInvalidDate)
         try {
             FormatFloatByMask(U("YY/MM/DD"), c.value);
             ADD_FAILURE() << c.value;
-        } catch (const EConvertError& e) {
+        } catch (const ConversionError& e) {
             EXPECT_EQ(e.message(), U(c.message));
         }
     }

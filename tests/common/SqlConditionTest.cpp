@@ -139,7 +139,7 @@ TEST(SqlCondition, NumberThatIsNotANumberNeverReachesTheStatement)
             const QString got = SqlCondition(U("CARNO"), U("N"), U(c.from), U(c.to), U(c.op));
             ADD_FAILURE() << "no error for [" << c.from << "] [" << c.to << "] " << c.op
                           << ": " << got.toStdString();
-        } catch (const EConvertError& e) {
+        } catch (const ConversionError& e) {
             EXPECT_EQ(e.message(), FloatErrorText(U(c.bad))) << c.from << " " << c.to;
             EXPECT_EQ(e.message(), U("'%1' は浮動小数点数ではありません").arg(U(c.bad)));
         }

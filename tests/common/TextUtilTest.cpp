@@ -110,10 +110,10 @@ TEST(TextUtil, FloatsAndIntegers)
 
     EXPECT_EQ(FloatToIntText(-3.9), -3);
     EXPECT_EQ(FloatToIntText(2147483647.0), 2147483647);
-    EXPECT_THROW(FloatToIntText(3e9), EConvertError);
+    EXPECT_THROW(FloatToIntText(3e9), ConversionError);
     try {
         FloatToIntText(1e10);
-    } catch (const EConvertError& e) {
+    } catch (const ConversionError& e) {
         EXPECT_TRUE(e.message().endsWith(U("' は整数ではありません")));
     }
     EXPECT_DOUBLE_EQ(PiValue(10), 3.1415926535);

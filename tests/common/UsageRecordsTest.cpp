@@ -44,5 +44,5 @@ TEST(UsageSelectionFilter, ConditionsAndParameters)
 
     UsageSelection bad = period;
     bad.car1 = U("1.2.3");
-    EXPECT_THROW(UsageSelectionFilter(bad), EConvertError);
+    EXPECT_THROW(UsageSelectionFilter(bad), ConversionError);
 }
