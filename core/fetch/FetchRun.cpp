@@ -108,8 +108,6 @@ int FetchRun::Run(const FetchRequest& r)
         folder = SelectDataFolder(folder, s.DataFolder + QStringLiteral("/CSV"), s.DataFolder);
     const QString csvPath = FetchCsvPath(folder, s.ExeFilePath, s.UnattendedRun, s.CsvNameMode, r.first, r.last,
                                          Clock::Today());
-    if (QFileInfo::exists(csvPath))
-        QFile::remove(csvPath);
 
     // The conversation.
     ConversationRequest talk;
@@ -137,7 +135,10 @@ int FetchRun::Run(const FetchRequest& r)
         n = 0;
     }
 
-    // Completion, CSV, storing, preview.
+    // Completion, CSV, storing, preview. The CSV of an earlier run of the
+    // same name goes: it is replaced whole, or removed when nothing came.
+    if (n == 0 && QFileInfo::exists(csvPath))
+        QFile::remove(csvPath);
     if (n >= 1) {
         CompleteFetchedRows(s.FetchedRows, cardFilter, Db);
         WriteFetchCsv(csvPath, s.FetchedRows, r.extendedLayout, r.hyphenCar, r.hyphenCard);

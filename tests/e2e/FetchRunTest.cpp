@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using Svc = FakeStatementService;
@@ -71,12 +73,12 @@ protected:
     }
 
     // The program runs in its own process while this one serves the pages.
-    int run()
+    int run(const QStringList& extra = {})
     {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(TOLVEX_EXE), {U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + fresh});
+        p.start(QStringLiteral(TOLVEX_EXE), QStringList{U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + fresh} + extra);
         if (!p.waitForStarted(10000))
             return -1;
         QElapsedTimer t;
@@ -171,4 +173,32 @@ TEST_F(FetchRun, UnattendedFetchWritesTheCsvStoresTheRowsAndKeepsEdits)
     for (const auto& r : service.requests())
         loggedOut = loggedOut || r.value(U("nextfunc")) == U(Svc::kFuncLogout);
     EXPECT_TRUE(loggedOut);
+
+    // A full CSV folder: the run fails with a run-log line and the CSV of
+    // the last run stays as it was.
+    if (::geteuid() != 0)
+        return; // only root can mount the small file system
+    const QString full = tmp.path() + U("/full");
+    QDir().mkpath(full);
+    if (QProcess::execute(U("mount"), {U("-t"), U("tmpfs"), U("-o"), U("size=64k"), U("tmpfs"), full}) != 0)
+        return;
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(U("umount"), {at}); }
+    } unmount{full};
+    ASSERT_TRUE(QFile::copy(csv + U("/TOLVEX.CSV"), full + U("/TOLVEX.CSV")));
+    {
+        QFile filler(full + U("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const int status = run({U("/S=") + full});
+    EXPECT_NE(status, 0) << runLog().toStdString();
+    EXPECT_GT(status, 0);
+    EXPECT_TRUE(runLog().contains(U("ｴﾗｰが発生しました。"))) << runLog().toStdString();
+    QFile kept(full + U("/TOLVEX.CSV"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), expected);
 }
