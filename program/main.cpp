@@ -1,4 +1,5 @@
 #include "core/database/EngineCheck.h"
+#include "core/reports/engine/ReportFonts.h"
 #include "gui/fetch/FetchRun.h"
 #include "gui/main/MainWindow.h"
 #include "platform/BrowserEngine.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     platform::PrepareBrowserEngine();
     QApplication app(argc, argv);
     platform::UseDesktopServices();
+    reports::InstallReportFontSubstitutes();
     platform::QuitOnTerminationSignals();
     // Before the first connection: a private engine beside the program.
     UsePrivateEngineIfInstalled(QCoreApplication::applicationDirPath());

@@ -7,6 +7,7 @@
 #include "core/base/Clock.h"
 #include "core/settings/Ini.h"
 #include "core/files/Shell.h"
+#include "core/reports/design/BuiltInDesigns.h"
 #include "platform/Platform.h"
 
 #include "core/text/CsvUtil.h"
@@ -28,6 +29,7 @@ MainWindow::MainWindow(const QStringList& args, const QString& exeFilePath, QWid
     : QMainWindow(parent)
 {
     BuildControls(this);
+    Lx_Repdesign->addItems(reports::BuiltInDesignLines());
     connect(Bt_Exec, &QPushButton::clicked, this, &MainWindow::Bt_ExecClick);
     FormCreate(args, exeFilePath);
 }
@@ -286,6 +288,8 @@ void MainWindow::FormActivate()
         EnableControls();
     if (s.UnattendedRun)
         StartUnattendedRun();
+    if (s.DebugMode)
+        reports::WriteDesignDump(s.ExeFolder, s.VersionText, reports::BuiltInDesignLines());
 }
 
 void MainWindow::CreateCustomerLinks()
