@@ -107,13 +107,7 @@ void BM_ReportEngine(benchmark::State& state)
             std::make_shared<reports::PdfFilePrinter>(dir.filePath(QStringLiteral("engine.pdf")), kDpi);
         GridReport report(reports::PaperKind::A4, platform::PaperOrientation::Portrait);
         const auto t0 = std::chrono::steady_clock::now();
-        report.page.beginDoc();
-        for (int page = 0; page < kPages; ++page) {
-            report.page.printPage();
-            if (page + 1 < kPages)
-                report.page.newPage();
-        }
-        report.page.endDoc();
+        report.print(kPages);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         platform::services().printers = saved;
     }

@@ -56,12 +56,7 @@ TEST(ReportCups, TwoPagesThroughThePdfQueue)
     const QString tag = QStringLiteral("tolvex_%1_%2").arg(QCoreApplication::applicationPid())
                             .arg(QDateTime::currentMSecsSinceEpoch());
     GridReport report(reports::PaperKind::A4, platform::PaperOrientation::Portrait);
-    report.page.title = tag;
-    report.page.beginDoc();
-    report.page.printPage();
-    report.page.newPage();
-    report.page.printPage();
-    report.page.endDoc();
+    report.print(2, tag);
     printers.setCurrent(before);
 
     const QString folder = PdfQueueFolder();

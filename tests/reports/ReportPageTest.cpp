@@ -2,6 +2,7 @@
 // previews, on the recording canvas and the fake printer.
 #include "core/reports/engine/RecordingCanvas.h"
 #include "core/reports/engine/ReportError.h"
+#include "reports/EngineErrors.h"
 #include "core/reports/engine/ReportPage.h"
 #include "platform/Fakes.h"
 
@@ -12,16 +13,6 @@ using namespace reports;
 using platform::PaperOrientation;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ReportError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 // A page with one header band; the printed pages land on a recording
 // canvas at the fake printer's resolution.
@@ -153,7 +144,7 @@ TEST_F(PageFixture, ReversedRangeIsCorrectedAndRefused)
 {
     page.firstPage = 5;
     page.lastPage = 2;
-    EXPECT_EQ(ErrorOf([&] { page.beginDoc(); }), QStringLiteral("印刷ページ範囲が正しくありません．"));
+    EXPECT_EQ(ReportErrorOf([&] { page.beginDoc(); }), QStringLiteral("印刷ページ範囲が正しくありません．"));
     EXPECT_EQ(page.lastPage, 5);
     EXPECT_EQ(page.state(), ReportPage::State::Idle);
     page.beginDoc();
@@ -205,7 +196,7 @@ TEST_F(PageFixture, PreviewAndPrintStates)
     const QString noPreview = QStringLiteral("プリンタが印刷中のため、プレビューを開始できません．");
     RecordingCanvas screen;
 
-    EXPECT_EQ(ErrorOf([&] { page.printPage(); }), notBegun);
+    EXPECT_EQ(ReportErrorOf([&] { page.printPage(); }), notBegun);
     page.newPage(); // nothing happens while idle
     page.endDoc();
     page.previewPage(screen);
@@ -213,16 +204,16 @@ TEST_F(PageFixture, PreviewAndPrintStates)
     EXPECT_EQ(page.state(), ReportPage::State::Previewing);
     EXPECT_EQ(page.pageNumber(), 2);
     // Printing pages during a preview is refused like the idle state.
-    EXPECT_EQ(ErrorOf([&] { page.printPage(); }), notBegun);
+    EXPECT_EQ(ReportErrorOf([&] { page.printPage(); }), notBegun);
     page.endDoc();
     EXPECT_EQ(page.state(), ReportPage::State::Previewing);
 
     page.beginDoc(); // leaves the preview
     EXPECT_EQ(page.state(), ReportPage::State::Printing);
     EXPECT_EQ(page.pageNumber(), 0);
-    EXPECT_EQ(ErrorOf([&] { page.beginDoc(); }), busy);
-    EXPECT_EQ(ErrorOf([&] { page.beginPreview(); }), noPreview);
-    EXPECT_EQ(ErrorOf([&] { page.previewPage(screen); }), noPreview);
+    EXPECT_EQ(ReportErrorOf([&] { page.beginDoc(); }), busy);
+    EXPECT_EQ(ReportErrorOf([&] { page.beginPreview(); }), noPreview);
+    EXPECT_EQ(ReportErrorOf([&] { page.previewPage(screen); }), noPreview);
     page.printPage();
     page.endDoc();
     EXPECT_EQ(page.state(), ReportPage::State::Idle);
@@ -311,7 +302,7 @@ TEST_F(PageFixture, JobsThatCannotStartRaise)
     EXPECT_EQ(page.state(), ReportPage::State::Idle);
     fakes.printers->failStart = false;
     fakes.printers->failPaper = true;
-    EXPECT_EQ(ErrorOf([&] { page.beginDoc(); }), QStringLiteral("用紙設定時にエラーが発生しました．"));
+    EXPECT_EQ(ReportErrorOf([&] { page.beginDoc(); }), QStringLiteral("用紙設定時にエラーが発生しました．"));
     EXPECT_EQ(page.state(), ReportPage::State::Idle);
     EXPECT_TRUE(jobEvents().isEmpty());
 }

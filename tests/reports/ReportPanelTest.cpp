@@ -2,6 +2,7 @@
 // exact drawing of an item, on the recording canvas.
 #include "core/reports/engine/RecordingCanvas.h"
 #include "core/reports/engine/ReportError.h"
+#include "reports/EngineErrors.h"
 #include "core/reports/engine/ReportPage.h"
 #include "platform/Fakes.h"
 
@@ -12,16 +13,6 @@ using namespace reports;
 using Op = RecordingCanvas::Op;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ReportError& e) {
-        return e.message();
-    }
-    return QStringLiteral("(none)");
-}
 
 // A grid 687 x 926 on its own, as the runner's detail grid is sized.
 struct GridRig {
@@ -72,7 +63,7 @@ TEST(ReportPanels, ParentRules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ReportNode* before = c.node->parent();
-        EXPECT_EQ(ErrorOf([&] { c.node->setParent(c.to); }), c.error);
+        EXPECT_EQ(ReportErrorOf([&] { c.node->setParent(c.to); }), c.error);
         EXPECT_EQ(c.node->parent(), c.lands ? c.lands : before);
     }
 }
@@ -90,12 +81,12 @@ TEST(ReportPanels, GridCellsAndRowCount)
     EXPECT_EQ(cells[39].top, 902);
     EXPECT_EQ(cells[39].height(), 23);
     EXPECT_EQ(g.cellPanel().height(), 23);
-    EXPECT_EQ(ErrorOf([&] { g.setRowCount(93); }), QStringLiteral("行数が有効範囲を超えています．"));
+    EXPECT_EQ(ReportErrorOf([&] { g.setRowCount(93); }), QStringLiteral("行数が有効範囲を超えています．"));
     EXPECT_EQ(g.rowCount(), 40);
     g.setRowCount(92);
     EXPECT_EQ(g.rowCount(), 92);
-    EXPECT_EQ(ErrorOf([&] { g.setRowCount(0); }), QStringLiteral("行数が有効範囲を超えています．"));
-    EXPECT_EQ(ErrorOf([&] { g.setColCount(69); }), QStringLiteral("列数が有効範囲を超えています．"));
+    EXPECT_EQ(ReportErrorOf([&] { g.setRowCount(0); }), QStringLiteral("行数が有効範囲を超えています．"));
+    EXPECT_EQ(ReportErrorOf([&] { g.setColCount(69); }), QStringLiteral("列数が有効範囲を超えています．"));
     g.setColCount(68);
     EXPECT_EQ(g.cellPanel().width(), 10);
 }

@@ -29,19 +29,6 @@ QString RunTool(const QString& program, const QStringList& args)
 
 QString Nfkc(const QString& s) { return s.normalized(QString::NormalizationForm_KC); }
 
-// Prints PAGES pages of the grid report to PATH.
-void PrintGridReport(GridReport& report, int pages)
-{
-    report.page.title = QStringLiteral("履歴一覧表");
-    report.page.beginDoc();
-    for (int p = 0; p < pages; ++p) {
-        report.page.printPage();
-        if (p + 1 < pages)
-            report.page.newPage();
-    }
-    report.page.endDoc();
-}
-
 } // namespace
 
 TEST(ReportPdf, PageSizesAndJapaneseText)
@@ -61,7 +48,7 @@ TEST(ReportPdf, PageSizesAndJapaneseText)
         platform::ScopedFakes fakes;
         platform::services().printers = std::make_shared<PdfFilePrinter>(path, 600);
         GridReport report(c.paper, c.orientation, 60, c.narrow);
-        PrintGridReport(report, 2);
+        report.print(2);
 
         const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
         const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);

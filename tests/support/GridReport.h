@@ -19,6 +19,19 @@ struct GridReport {
     QList<reports::ReportItem*> cells;
     int row = 0; // rows filled so far
 
+    // One print job of PAGES pages on the current printer.
+    void print(int pages, const QString& jobTitle = QStringLiteral("履歴一覧表"))
+    {
+        page.title = jobTitle;
+        page.beginDoc();
+        for (int p = 0; p < pages; ++p) {
+            page.printPage();
+            if (p + 1 < pages)
+                page.newPage();
+        }
+        page.endDoc();
+    }
+
     static QStringList Headings()
     {
         return {QStringLiteral("車両№"), QStringLiteral("ETCｶｰﾄﾞ№"), QStringLiteral("日付"),

@@ -80,20 +80,22 @@ void PainterCanvas::drawLine(QPoint from, QPoint to, const QColor& color, int wi
     painter_.drawLine(from, to);
 }
 
-ImageCanvas::ImageCanvas(int width, int height)
-    : image_(qMax(width, 1), qMax(height, 1), QImage::Format_RGB32)
+namespace detail {
+
+ImageSurface::ImageSurface(int width, int height)
+    : image(qMax(width, 1), qMax(height, 1), QImage::Format_RGB32)
 {
-    image_.setDotsPerMeterX(3780); // 96 dpi
-    image_.setDotsPerMeterY(3780);
-    image_.fill(Qt::white);
-    painter_ = std::make_unique<QPainter>(&image_);
-    inner_ = std::make_unique<PainterCanvas>(*painter_, 96, 96);
+    image.setDotsPerMeterX(3780); // 96 dpi
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    painter.begin(&image);
 }
 
-ImageCanvas::~ImageCanvas()
+} // namespace detail
+
+ImageCanvas::ImageCanvas(int width, int height)
+    : ImageSurface(width, height), PainterCanvas(ImageSurface::painter, 96, 96)
 {
-    inner_.reset();
-    painter_.reset();
 }
 
 } // namespace reports

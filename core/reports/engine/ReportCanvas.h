@@ -6,12 +6,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QString>
 
 #include <memory>
 
-class QPainter;
 
 namespace reports {
 
@@ -84,34 +84,19 @@ private:
     int penWidth_ = -1;
 };
 
+namespace detail {
+struct ImageSurface {
+    ImageSurface(int width, int height);
+    QImage image;
+    QPainter painter;
+};
+} // namespace detail
+
 // A 96-dpi image of one page, for the preview.
-class ImageCanvas : public ReportCanvas {
+class ImageCanvas : private detail::ImageSurface, public PainterCanvas {
 public:
     ImageCanvas(int width, int height);
-    ~ImageCanvas() override;
-    const QImage& image() const { return image_; }
-    int dpiX() const override { return 96; }
-    int dpiY() const override { return 96; }
-    void fillRect(const PageRect& r, const QColor& color) override { inner_->fillRect(r, color); }
-    int lineHeight(const QFont& font) override { return inner_->lineHeight(font); }
-    int textHeight(const QFont& font, int width, int flags, const QString& text) override
-    {
-        return inner_->textHeight(font, width, flags, text);
-    }
-    void drawText(const PageRect& r, int flags, const QString& text, const QFont& font,
-                  const QColor& color) override
-    {
-        inner_->drawText(r, flags, text, font, color);
-    }
-    void drawLine(QPoint from, QPoint to, const QColor& color, int width) override
-    {
-        inner_->drawLine(from, to, color, width);
-    }
-
-private:
-    QImage image_;
-    std::unique_ptr<QPainter> painter_;
-    std::unique_ptr<PainterCanvas> inner_;
+    const QImage& image() const { return ImageSurface::image; }
 };
 
 // Text as it goes onto paper: the yen sign that masks write as byte 0x5C.

@@ -84,16 +84,13 @@ void ReportPage::setOrientation(platform::PaperOrientation o)
 
 void ReportPage::updatePaperBounds()
 {
-    if (paper_ == PaperKind::None)
-        return;
-    const PaperInfo info = PaperTable(paper_);
-    const bool landscape = orientation_ == platform::PaperOrientation::Landscape;
-    ReportNode::setBounds(left(), top(), landscape ? info.height : info.width,
-                          landscape ? info.width : info.height);
+    if (paper_ != PaperKind::None)
+        setBounds(left(), top(), 0, 0);
 }
 
 void ReportPage::setBounds(int left, int top, int width, int height)
 {
+    // With a paper size, the sheet's size after orientation.
     if (paper_ != PaperKind::None) {
         const PaperInfo info = PaperTable(paper_);
         const bool landscape = orientation_ == platform::PaperOrientation::Landscape;
