@@ -2,6 +2,7 @@
 // expressions, value formats and the built-in design list.
 #include "core/base/Errors.h"
 #include "core/reports/design/BuiltInDesigns.h"
+#include "core/reports/design/ColumnItems.h"
 #include "core/reports/design/ColumnValues.h"
 #include "core/reports/design/DesignIni.h"
 #include "core/reports/design/ReportDesign.h"
@@ -370,4 +371,61 @@ TEST(BuiltInDesigns, DumpIsWrittenOnce)
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), bytes);
     EXPECT_FALSE(WriteDesignDump(dir.filePath(U("missing/folder")), U("13.23"), lines));
+}
+
+TEST(ColumnItems, HeadingsAndValuesOfEveryColumn)
+{
+    ReportBand names;
+    names.setBounds(0, 0, 687, 18);
+    ReportBand body;
+    body.setBounds(0, 0, 687, 926);
+    auto* detail = new GridBand(&body);
+    detail->setAlign(BandAlign::Client);
+    detail->setRowCount(40);
+
+    QStringList lines = BuiltInDesignLines();
+    lines << U("[CONFIG]") << U("RepExpans=115") << U("FONTSIZE_TITLE=25") << U("FONTSIZE_DETAIL=9")
+          << U("[REP_GAP]") << U("D_TiTle_Name=a,,c") << U("D_Field_Name=A,B,C") << U("D_Width=10,10,10");
+    const ReportDesign big = LoadReportDesign(BuiltInDesignLines(), U("TOLVEX-CX"));
+    BuildColumnItems(big, FitColumns(big.widths, big.columnCount, big.repExpans, 687), 687, names, *detail, true);
+    EXPECT_EQ(names.children().size(), 16u);
+
+    const ReportDesign c = LoadReportDesign(lines, U("TOLVEX-C"));
+    EXPECT_EQ(c.fontSizeTitle, 25);
+    const ColumnItems items =
+        BuildColumnItems(c, FitColumns(c.widths, c.columnCount, c.repExpans, 687), 687, names, *detail, true);
+    // The earlier run's items are gone.
+    EXPECT_EQ(names.children().size(), 11u);
+    EXPECT_EQ(detail->cellPanel().children().size(), 11u);
+    ASSERT_EQ(items.headings.size(), 11);
+    EXPECT_EQ(items.headings[0]->objectName(), U("Lt_H0"));
+    EXPECT_EQ(items.values[10]->objectName(), U("Lt_F10"));
+    EXPECT_EQ(items.headings[0]->width(), 687);
+    EXPECT_EQ(items.headings[0]->lineLeft, LineStyle::Single);
+    EXPECT_EQ(items.headings[0]->font().pointSize(), 10); // 25 is out of range
+    EXPECT_EQ(items.values[1]->font().pointSize(), 9);
+    EXPECT_EQ(items.headings[2]->left(), 40);
+    EXPECT_EQ(items.headings[2]->width(), 124);
+    EXPECT_EQ(items.headings[2]->text, U("ETCｶｰﾄﾞ№"));
+    EXPECT_EQ(items.headings[2]->alignment, TextAlign::Center);
+    EXPECT_EQ(items.headings[2]->lineRight, LineStyle::Half);
+    EXPECT_EQ(items.headings[10]->lineRight, LineStyle::None); // the last column
+    EXPECT_EQ(items.values[7]->alignment, TextAlign::Right);
+    EXPECT_EQ(items.values[5]->alignment, TextAlign::Left);
+    EXPECT_EQ(items.values[1]->height(), 926 / 40);
+    EXPECT_FALSE(items.values[1]->transparent);
+    EXPECT_EQ(items.headings[1]->layout, TextLayout::Center);
+
+    // A column whose next heading is empty has no right line; without a
+    // header the headings are disabled.
+    const ReportDesign gap = LoadReportDesign(lines, U("GAP"));
+    const ColumnItems g =
+        BuildColumnItems(gap, FitColumns(gap.widths, gap.columnCount, gap.repExpans, 687), 687, names, *detail, false);
+    EXPECT_EQ(g.headings[1]->lineRight, LineStyle::None);
+    EXPECT_EQ(g.headings[2]->lineRight, LineStyle::Half);
+    EXPECT_FALSE(g.headings[1]->enabled());
+    EXPECT_TRUE(g.values[1]->enabled());
+    FreeColumnItems(names, *detail);
+    EXPECT_TRUE(names.children().empty());
+    EXPECT_TRUE(detail->cellPanel().children().empty());
 }

@@ -155,6 +155,8 @@ void ReportPage::printPage()
     const bool outside = counter_ < firstPage || (lastPage != 0 && counter_ > lastPage);
     try {
         if (outside) {
+            if (!skip_) // the range was changed after the job began
+                skip_ = std::make_unique<NullCanvas>();
             skip_->pageStarted(counter_);
             printPanels(*skip_, Scale{}, {});
         } else {
