@@ -68,18 +68,6 @@ protected:
     }
 };
 
-QPageSize::PageSizeId pageSizeId(PaperSize size)
-{
-    switch (size) {
-    case PaperSize::A4: return QPageSize::A4;
-    case PaperSize::B4: return QPageSize::JisB4;
-    case PaperSize::B5: return QPageSize::JisB5;
-    case PaperSize::A3: return QPageSize::A3;
-    case PaperSize::A5: return QPageSize::A5;
-    }
-    return QPageSize::A4;
-}
-
 // A document on a printer of the printing system, drawn on the whole sheet.
 class PrinterJob : public PrintJob {
 public:
@@ -91,11 +79,11 @@ public:
             throw PrintError(QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 が見つかりません。").arg(printerName));
         printer_.setFullPage(true);
         printer_.setDocName(title);
-        printer_.setPageSize(QPageSize(pageSizeId(setup.size)));
+        printer_.setPageSize(QPageSize(PageSizeId(setup.size)));
         printer_.setPageOrientation(setup.orientation == PaperOrientation::Landscape
                                         ? QPageLayout::Landscape : QPageLayout::Portrait);
         printer_.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        if (!painter_.begin(&printer_))
+        if (!painter_.begin(&printer_) || printer_.printerState() == QPrinter::Error)
             throw PrintError(QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 で印刷を開始できません。").arg(printerName));
     }
     ~PrinterJob() override
@@ -147,7 +135,7 @@ protected:
         const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
         PaperSetup setup;
         for (PaperSize size : {PaperSize::A4, PaperSize::B4, PaperSize::B5, PaperSize::A3, PaperSize::A5})
-            if (info.defaultPageSize().id() == pageSizeId(size))
+            if (info.defaultPageSize().id() == PageSizeId(size))
                 setup.size = size;
         return setup;
     }

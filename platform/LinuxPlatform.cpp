@@ -256,6 +256,18 @@ public:
 
 } // namespace
 
+QPageSize::PageSizeId PageSizeId(PaperSize size)
+{
+    switch (size) {
+    case PaperSize::A4: return QPageSize::A4;
+    case PaperSize::B4: return QPageSize::JisB4;
+    case PaperSize::B5: return QPageSize::JisB5;
+    case PaperSize::A3: return QPageSize::A3;
+    case PaperSize::A5: return QPageSize::A5;
+    }
+    return QPageSize::A4;
+}
+
 QString Printers::currentName()
 {
     const QStringList all = names();

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPageSize>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -141,6 +142,9 @@ private:
 
 enum class PaperSize { A4, B4, B5, A3, A5 }; // B sizes are JIS
 enum class PaperOrientation { Portrait, Landscape };
+
+// The page size of a paper in Qt's terms.
+QPageSize::PageSizeId PageSizeId(PaperSize size);
 
 struct PaperSetup {
     PaperSize size = PaperSize::A4;

@@ -7,18 +7,6 @@
 namespace reports {
 namespace {
 
-QPageSize::PageSizeId PageSizeId(platform::PaperSize size)
-{
-    switch (size) {
-    case platform::PaperSize::A4: return QPageSize::A4;
-    case platform::PaperSize::B4: return QPageSize::JisB4;
-    case platform::PaperSize::B5: return QPageSize::JisB5;
-    case platform::PaperSize::A3: return QPageSize::A3;
-    case platform::PaperSize::A5: return QPageSize::A5;
-    }
-    return QPageSize::A4;
-}
-
 class PdfJob : public platform::PrintJob {
 public:
     PdfJob(const QString& path, const platform::PaperSetup& setup, const QString& title, int dpi)
@@ -26,7 +14,7 @@ public:
     {
         writer_.setTitle(title);
         writer_.setResolution(dpi);
-        writer_.setPageLayout(QPageLayout(QPageSize(PageSizeId(setup.size)),
+        writer_.setPageLayout(QPageLayout(QPageSize(platform::PageSizeId(setup.size)),
                                           setup.orientation == platform::PaperOrientation::Landscape
                                               ? QPageLayout::Landscape : QPageLayout::Portrait,
                                           QMarginsF(0, 0, 0, 0)));
