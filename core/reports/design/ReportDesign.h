@@ -4,7 +4,6 @@
 // section and the report's own section "REP_" + id.
 #pragma once
 
-#include "core/reports/engine/ReportNodes.h"
 #include "core/reports/engine/ReportPage.h"
 
 #include <QColor>

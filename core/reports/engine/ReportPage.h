@@ -3,7 +3,8 @@
 // data; the caller fills each page in the bands' print events.
 #pragma once
 
-#include "core/reports/engine/ReportNodes.h"
+#include "core/reports/engine/ReportBands.h"
+#include "core/reports/engine/ReportItem.h"
 #include "platform/Platform.h"
 
 #include <functional>
