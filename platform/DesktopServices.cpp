@@ -8,6 +8,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
 #include <QPrinterInfo>
 
 #include <cstdio>
@@ -71,11 +73,77 @@ protected:
     }
 };
 
+// A document on a printer of the printing system, drawn on the whole sheet.
+class PrinterJob : public PrintJob {
+public:
+    PrinterJob(const QString& printerName, const PaperSetup& setup, const QString& title)
+        : printer_(QPrinter::HighResolution)
+    {
+        printer_.setPrinterName(printerName);
+        if (!printer_.isValid())
+            throw PrintError(QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 が見つかりません。").arg(printerName));
+        printer_.setFullPage(true);
+        printer_.setDocName(title);
+        printer_.setPageSize(QPageSize(PageSizeId(setup.size)));
+        printer_.setPageOrientation(setup.orientation == PaperOrientation::Landscape
+                                        ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer_.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        if (!painter_.begin(&printer_) || printer_.printerState() == QPrinter::Error)
+            throw PrintError(QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 で印刷を開始できません。").arg(printerName));
+    }
+    ~PrinterJob() override
+    {
+        if (painter_.isActive())
+            abort();
+    }
+    QPainter& painter() override { return painter_; }
+    int dpiX() const override { return printer_.logicalDpiX(); }
+    int dpiY() const override { return printer_.logicalDpiY(); }
+    void newPage() override
+    {
+        if (!printer_.newPage())
+            throw PrintError(QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 へ印刷できません。").arg(printer_.printerName()));
+    }
+    void finish() override
+    {
+        if (!painter_.end() || printer_.printerState() == QPrinter::Error)
+            throw PrintError(QStringLiteral("ﾌﾟﾘﾝﾀｰ %1 へ印刷できません。").arg(printer_.printerName()));
+    }
+    void abort() override
+    {
+        printer_.abort();
+        if (painter_.isActive())
+            painter_.end();
+    }
+
+private:
+    QPrinter printer_;
+    QPainter painter_;
+};
+
 // The printers of the printing system (CUPS).
 class CupsPrinters : public Printers {
 public:
     QStringList names() override { return QPrinterInfo::availablePrinterNames(); }
     QString defaultName() override { return QPrinterInfo::defaultPrinterName(); }
+    std::unique_ptr<PrintJob> startJob(const QString& title) override
+    {
+        const QString name = currentName();
+        if (name.isEmpty())
+            throw PrintError(QStringLiteral("ﾌﾟﾘﾝﾀｰが見つかりません。"));
+        return std::make_unique<PrinterJob>(name, paperSetup(name), title);
+    }
+
+protected:
+    PaperSetup defaultPaperSetup(const QString& printer) override
+    {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+        PaperSetup setup;
+        for (PaperSize size : {PaperSize::A4, PaperSize::B4, PaperSize::B5, PaperSize::A3, PaperSize::A5})
+            if (info.defaultPageSize().id() == PageSizeId(size))
+                setup.size = size;
+        return setup;
+    }
 };
 
 } // namespace

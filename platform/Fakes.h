@@ -3,8 +3,10 @@
 
 #include "platform/Platform.h"
 
+#include <QImage>
 #include <QList>
 #include <QMap>
+#include <QPainter>
 #include <QSet>
 #include <QStringList>
 #include <deque>
@@ -108,11 +110,74 @@ public:
     QString libraryVersion(const QString& path) override { return versions.value(path); }
 };
 
+// A job that draws nowhere and records what the engine asked of it.
+class FakePrintJob : public PrintJob {
+public:
+    struct Shared {
+        QStringList events;       // "start:<title>", "page", "finish", "abort"
+        int dpiX = 96, dpiY = 96;
+        QPoint offset;
+        bool failNewPage = false, failFinish = false;
+    };
+    explicit FakePrintJob(std::shared_ptr<Shared> shared) : shared_(std::move(shared))
+    {
+        image_ = QImage(1, 1, QImage::Format_RGB32);
+        image_.setDotsPerMeterX(qRound(shared_->dpiX / 0.0254));
+        image_.setDotsPerMeterY(qRound(shared_->dpiY / 0.0254));
+        painter_.begin(&image_);
+    }
+    QPainter& painter() override { return painter_; }
+    int dpiX() const override { return shared_->dpiX; }
+    int dpiY() const override { return shared_->dpiY; }
+    QPoint printableOffset() const override { return shared_->offset; }
+    void newPage() override
+    {
+        if (shared_->failNewPage)
+            throw PrintError(QStringLiteral("page failed"));
+        shared_->events << QStringLiteral("page");
+    }
+    void finish() override
+    {
+        if (shared_->failFinish)
+            throw PrintError(QStringLiteral("finish failed"));
+        shared_->events << QStringLiteral("finish");
+    }
+    void abort() override { shared_->events << QStringLiteral("abort"); }
+
+private:
+    std::shared_ptr<Shared> shared_;
+    QImage image_;
+    QPainter painter_;
+};
+
 class FakePrinters : public Printers {
 public:
     QStringList list{QStringLiteral("PDF")};
+    QStringList log; // "reset:<name>", "paper:<name>:<size>:<orientation>"
+    bool failPaper = false;
+    bool failStart = false;
+    std::shared_ptr<FakePrintJob::Shared> job = std::make_shared<FakePrintJob::Shared>();
     QStringList names() override { return list; }
     QString defaultName() override { return list.value(0); }
+    bool setPaperSetup(const QString& printer, const PaperSetup& s) override
+    {
+        if (failPaper)
+            return false;
+        log << QStringLiteral("paper:%1:%2:%3").arg(printer).arg(int(s.size)).arg(int(s.orientation));
+        return Printers::setPaperSetup(printer, s);
+    }
+    void resetPaperSetup(const QString& printer) override
+    {
+        log << QStringLiteral("reset:") + printer;
+        Printers::resetPaperSetup(printer);
+    }
+    std::unique_ptr<PrintJob> startJob(const QString& title) override
+    {
+        if (failStart || list.isEmpty())
+            throw PrintError(QStringLiteral("start failed"));
+        job->events << QStringLiteral("start:") + title;
+        return std::make_unique<FakePrintJob>(job);
+    }
 };
 
 // Puts fakes in place for one scope and restores the services after.

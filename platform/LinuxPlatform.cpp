@@ -256,6 +256,67 @@ public:
 
 } // namespace
 
+QPageSize::PageSizeId PageSizeId(PaperSize size)
+{
+    switch (size) {
+    case PaperSize::A4: return QPageSize::A4;
+    case PaperSize::B4: return QPageSize::JisB4;
+    case PaperSize::B5: return QPageSize::JisB5;
+    case PaperSize::A3: return QPageSize::A3;
+    case PaperSize::A5: return QPageSize::A5;
+    }
+    return QPageSize::A4;
+}
+
+QString Printers::currentName()
+{
+    const QStringList all = names();
+    if (!current_.isEmpty() && all.contains(current_))
+        return current_;
+    const QString def = defaultName();
+    if (all.contains(def))
+        return def;
+    return all.value(0);
+}
+
+bool Printers::setCurrent(const QString& name)
+{
+    if (name.isEmpty() || !names().contains(name))
+        return false;
+    current_ = name;
+    return true;
+}
+
+int Printers::currentIndex()
+{
+    const QString name = currentName();
+    return name.isEmpty() ? -1 : int(names().indexOf(name));
+}
+
+PaperSetup Printers::paperSetup(const QString& printer)
+{
+    const auto it = setups_.constFind(printer);
+    return it != setups_.cend() ? *it : defaultPaperSetup(printer);
+}
+
+bool Printers::setPaperSetup(const QString& printer, const PaperSetup& setup)
+{
+    if (printer.isEmpty())
+        return false;
+    setups_[printer] = setup;
+    return true;
+}
+
+void Printers::resetPaperSetup(const QString& printer)
+{
+    setups_.remove(printer);
+}
+
+std::unique_ptr<PrintJob> Printers::startJob(const QString&)
+{
+    throw PrintError(QStringLiteral("ﾌﾟﾘﾝﾀｰが見つかりません。"));
+}
+
 std::shared_ptr<DbEngine> linuxDbEngine();
 
 Services linuxServices()

@@ -3,11 +3,17 @@
 // Nothing outside this folder knows which operating system it runs on.
 #pragma once
 
-#include <QString>
 #include <QList>
+#include <QMap>
+#include <QPageSize>
+#include <QPoint>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+
+class QPainter;
 
 namespace platform {
 
@@ -128,12 +134,82 @@ public:
     virtual QString libraryVersion(const QString& path) = 0;
 };
 
-// The installed printers.
+// A printer failure: no printer, a job that cannot start or a page that
+// cannot be sent. The message is for the user.
+class PrintError : public std::runtime_error {
+public:
+    explicit PrintError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const noexcept { return message_; }
+private:
+    QString message_;
+};
+
+enum class PaperSize { A4, B4, B5, A3, A5 }; // B sizes are JIS
+enum class PaperOrientation { Portrait, Landscape };
+
+// The page size of a paper in Qt's terms.
+QPageSize::PageSizeId PageSizeId(PaperSize size);
+
+struct PaperSetup {
+    PaperSize size = PaperSize::A4;
+    PaperOrientation orientation = PaperOrientation::Portrait;
+    bool operator==(const PaperSetup&) const = default;
+};
+
+// One document on a printer, started by Printers::startJob. The painter
+// covers the whole sheet: (0, 0) is the paper's corner.
+class PrintJob {
+public:
+    virtual ~PrintJob() = default;
+    virtual QPainter& painter() = 0;
+    virtual int dpiX() const = 0; // logical dots per inch of the device
+    virtual int dpiY() const = 0;
+    // The unprintable left and top edge in device pixels, where the painter's
+    // origin is not the paper's corner (0 for a full-page device).
+    virtual QPoint printableOffset() const { return {}; }
+    // Ends the sheet and starts the next; throws PrintError.
+    virtual void newPage() = 0;
+    // Ends the document and hands it to the printer; throws PrintError.
+    virtual void finish() = 0;
+    // Drops the document; never throws.
+    virtual void abort() = 0;
+};
+
+// The installed printers, the process-wide current printer and the paper
+// settings kept for each printer (size and orientation).
 class Printers {
 public:
     virtual ~Printers() = default;
     virtual QStringList names() = 0;
     virtual QString defaultName() = 0;
+
+    // The current printer: the one chosen last, else the default one.
+    QString currentName();
+    // Makes the named printer current; false (nothing changes) when no
+    // installed printer has that name.
+    bool setCurrent(const QString& name);
+    // Position of the current printer in names(), -1 when there is none.
+    int currentIndex();
+
+    // The paper settings a printer's jobs use.
+    PaperSetup paperSetup(const QString& printer);
+    // False when the printer's settings cannot be changed.
+    virtual bool setPaperSetup(const QString& printer, const PaperSetup& setup);
+    // Back to the printer's own defaults.
+    virtual void resetPaperSetup(const QString& printer);
+
+    // Starts a job named TITLE on the current printer with its paper
+    // settings. Throws PrintError when there is no printer or the job cannot
+    // start; never returns null.
+    virtual std::unique_ptr<PrintJob> startJob(const QString& title);
+
+protected:
+    virtual PaperSetup defaultPaperSetup(const QString&) { return {}; }
+
+private:
+    QString current_;
+    QMap<QString, PaperSetup> setups_;
 };
 
 // The services in use. Production implementations are made on first use;

@@ -3,6 +3,7 @@
 #include "core/base/Errors.h"
 #include "gui/app/Application.h"
 #include "gui/fetch/FetchRunUi.h"
+#include "core/reports/engine/ReportFonts.h"
 #include "gui/main/MainWindow.h"
 #include "platform/BrowserEngine.h"
 #include "platform/DesktopServices.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     platform::PrepareBrowserEngine();
     Application app(argc, argv);
     platform::UseDesktopServices();
+    reports::InstallReportFontSubstitutes();
     platform::QuitOnTerminationSignals();
     // Before the first connection: a private engine beside the program.
     UsePrivateEngineIfInstalled(QCoreApplication::applicationDirPath());

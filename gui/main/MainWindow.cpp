@@ -7,6 +7,7 @@
 #include "core/base/Clock.h"
 #include "core/settings/Ini.h"
 #include "core/files/Shell.h"
+#include "core/reports/design/BuiltInDesigns.h"
 #include "platform/Platform.h"
 
 #include "core/text/CsvUtil.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -27,6 +29,7 @@ MainWindow::MainWindow(const QStringList& args, const QString& exeFilePath, QWid
     : QMainWindow(parent)
 {
     BuildControls(this);
+    Lx_Repdesign->addItems(reports::BuiltInDesignLines());
     connect(Bt_Exec, &QPushButton::clicked, this, &MainWindow::Bt_ExecClick);
     try {
         FormCreate(args, exeFilePath);
@@ -310,6 +313,8 @@ void MainWindow::FormActivate()
         EnableControls();
     if (s.UnattendedRun)
         StartUnattendedRun();
+    if (s.DebugMode)
+        reports::WriteDesignDump(s.ExeFolder, s.VersionText, reports::BuiltInDesignLines());
 }
 
 void MainWindow::CreateCustomerLinks()

@@ -1,5 +1,7 @@
 // The first activation of the main window, run in the test process.
 #include "gui/main/MainWindow.h"
+#include "core/reports/design/BuiltInDesigns.h"
+#include "core/text/Sjis.h"
 #include "core/settings/Ini.h"
 #include "platform/Fakes.h"
 
@@ -7,6 +9,7 @@
 #include "support/TestUtil.h"
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -102,4 +105,27 @@ TEST_F(StartupSequence, MissingTextCodecEndsTheProgramBeforeAnyFile)
     EXPECT_EQ(after.readAll(), bytes);
     EXPECT_FALSE(QFileInfo::exists(data + U("/TOLVEXDT.FDB")));
     EXPECT_TRUE(QDir(data).entryList({U("Exec*.log")}, QDir::Files).isEmpty());
+}
+
+TEST_F(StartupSequence, DesignsAreListedAndDumpedOnceInDebugMode)
+{
+    const QStringList designs = reports::BuiltInDesignLines();
+    for (int start = 0; start < 2; ++start) {
+        MainWindow w({U("/D")}, bin + U("/tolvex"));
+        ASSERT_EQ(w.Lx_Repdesign->count(), designs.size());
+        EXPECT_EQ(w.Lx_Repdesign->item(7)->text(), U("[REP_TOLVEX-C]"));
+        w.show();
+        w.FormActivate();
+        ASSERT_FALSE(w.EndRequested()) << fakes.notifier->texts().join(U(" | ")).toStdString();
+        const QStringList found = QDir(bin).entryList({U("設計_REPDESIGN.INI_*")}, QDir::Files);
+        ASSERT_EQ(found.size(), 1);
+        QFile dump(bin + U("/") + found.first());
+        ASSERT_TRUE(dump.open(QIODevice::ReadWrite));
+        // The second start finds the file and leaves it alone.
+        EXPECT_TRUE(dump.readAll() == (start == 0 ? SjisLinesToFile(designs) : QByteArray("kept")));
+        if (start == 0) {
+            dump.resize(0);
+            dump.write("kept");
+        }
+    }
 }
