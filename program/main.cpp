@@ -43,6 +43,7 @@ int main(int argc, char** argv)
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        SetHeadless(true);
     }
     platform::PrepareBrowserEngine();
     Application app(argc, argv);

@@ -311,10 +311,14 @@ void ParseCommandLine(RunState& s, const QStringList& args, bool sideEffects)
             o.offsetsValid = false;
             o.offset1 = o.offset2 = 0;
         } else if (!o.datesValid && !o.offsetsValid) {
-            o.unattended = false;
-            o.date1.clear();
-            o.date2.clear();
-            o.offset1 = o.offset2 = 0;
+            if (IsHeadless()) {
+                o.periodRefused = true;
+            } else {
+                o.unattended = false;
+                o.date1.clear();
+                o.date2.clear();
+                o.offset1 = o.offset2 = 0;
+            }
         }
         if (o.exactValid) {
             o.carSet = o.cardSet = o.drvSet = o.grpSet = false;
@@ -326,6 +330,13 @@ void ParseCommandLine(RunState& s, const QStringList& args, bool sideEffects)
     if (DebugNameOf(s.ExeFilePath, s.ProductCode))
         s.DebugMode = true;
 }
+
+namespace {
+bool g_headless = false;
+}
+
+void SetHeadless(bool headless) { g_headless = headless; }
+bool IsHeadless() { return g_headless; }
 
 bool DebugNameOf(const QString& exeFilePath, const QString& productCode)
 {

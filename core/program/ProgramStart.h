@@ -25,6 +25,11 @@ struct EarlySwitches {
 };
 EarlySwitches ScanEarlySwitches(const QStringList& args);
 
+// No display: nobody sees a window, so nothing may wait for a person (an
+// "/R" without a valid period is refused instead of opening the window).
+void SetHeadless(bool headless);
+bool IsHeadless();
+
 // Reads every switch into the run state. With sideEffects false nothing on
 // disk changes ("/DIR" only names the folder it would move to).
 void ParseCommandLine(RunState& s, const QStringList& args, bool sideEffects = true);

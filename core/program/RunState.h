@@ -14,6 +14,7 @@
 // The values of the command-line switches.
 struct CommandLineOptions {
     bool unattended = false;       // "/R"
+    bool periodRefused = false;    // "/R" without a valid period where nobody sees a window
     QString date1, date2;          // "/DR": yyyymmdd texts
     bool datesValid = false;
     int offset1 = 0, offset2 = 0;  // "/DS": day offsets (<= 0)

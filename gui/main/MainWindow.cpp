@@ -230,6 +230,12 @@ void MainWindow::FormActivate()
         EndProgram(1);
         return;
     }
+    if (s.Options.periodRefused) {
+        n.error(QStringLiteral("自動実行の期間 (/DR または /DS) の指定が正しくありません。処理を中止します。"));
+        WriteExecLog(QStringLiteral("----- end -----"));
+        EndProgram(1);
+        return;
+    }
 
     // Interactive runs keep the user's hands off until the start-up is done.
     if (!s.UnattendedRun)

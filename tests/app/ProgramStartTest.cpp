@@ -58,6 +58,23 @@ TEST(ProgramStart, IdentityFromTheExecutableName)
     EXPECT_EQ(s.DbPassword, U("plumtoast"));
 }
 
+// Without a display there is nobody to open the window for: an "/R" whose
+// period is not valid stays unattended and is refused, never interactive.
+TEST(ProgramStart, HeadlessRunWithoutAValidPeriodIsRefused)
+{
+    SetHeadless(true);
+    for (const QStringList& args : {QStringList{"/R"}, QStringList{"/R", "/DR=20261345,20261212"},
+                                    QStringList{"/R", "/DS=x"}}) {
+        const RunState s = parse(args);
+        EXPECT_TRUE(s.UnattendedRun) << args.join(' ').toStdString();
+        EXPECT_TRUE(s.Options.periodRefused) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(parse({"/R", "/DS=7,1"}).Options.periodRefused);
+    EXPECT_FALSE(parse({"/DS=7,1"}).Options.periodRefused);
+    SetHeadless(false);
+    EXPECT_FALSE(parse({"/R"}).Options.periodRefused);
+}
+
 TEST(ProgramStart, PeriodSwitches)
 {
     struct Case {

@@ -103,6 +103,7 @@ TEST_F(Startup, WithoutADisplayNothingWaitsForAPerson)
         {"switch help, other spelling", {U("-HELP")}, 0, "https://www.tolvex.jp/ をご覧下さい。", ""},
         {"interactive start", {}, 1, "", "画面がないため起動できません。"},
     };
+    acceptTerms();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QProcess p;
@@ -113,6 +114,18 @@ TEST_F(Startup, WithoutADisplayNothingWaitsForAPerson)
         EXPECT_EQ(p.exitCode(), c.status);
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(U(c.out)));
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(U(c.err)));
+    }
+    // An impossible period: the scheduled run ends by itself with a line in
+    // the run log instead of waiting behind an invisible window.
+    for (const char* period : {"/DR=20261345,20261212", "/DS=x"}) {
+        SCOPED_TRACE(period);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TOLVEX_EXE), {U("/R"), U(period)});
+        ASSERT_TRUE(p.waitForFinished(30000)) << "the run waited for a person";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(runLog().contains(U("自動実行の期間 (/DR または /DS) の指定が正しくありません。"))) << runLog().toStdString();
     }
 }
 
