@@ -205,6 +205,7 @@ void InstallAcquisition(MainWindow& main)
     main.ExecHook = [run](const FetchRequest* request) {
         return request ? run->Execute(*request) : run->Bt_ExecClick();
     };
+    main.CancelHook = [run] { run->Run.Conversation.Abort(); };
     new RoadMasterTab(main);
 
     MainWindow* m = &main;

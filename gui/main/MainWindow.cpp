@@ -24,6 +24,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QPointer>
 
 MainWindow::MainWindow(const QStringList& args, const QString& exeFilePath, QWidget* parent)
     : QMainWindow(parent)
@@ -56,17 +60,49 @@ void MainWindow::RunFetch(const FetchRequest* request)
     if (runInProgress_ || !ExecHook)
         return;
     runInProgress_ = true;
-    const bool wasEnabled = Bt_Exec->isEnabled();
-    Bt_Exec->setEnabled(false);
+    // Nothing else starts beside a fetch: a purge or an edit window would
+    // work on the rows being stored. Only closing stays possible.
+    QList<QPointer<QWidget>> held;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const bool work = qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w);
+        if (work && w != Bt_Close && w->isEnabled()) {
+            held << w;
+            w->setEnabled(false);
+        }
+    }
     int status = 1;
     try {
         status = ExecHook(request);
     } catch (...) {
         status = 1;
     }
-    Bt_Exec->setEnabled(wasEnabled);
+    for (const QPointer<QWidget>& w : std::as_const(held))
+        if (w)
+            w->setEnabled(true);
     runInProgress_ = false;
     exitStatus_ = status;
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    if (!runInProgress_) {
+        QMainWindow::closeEvent(e);
+        return;
+    }
+    // A fetch is running: it is cancelled at its next step, logs out, and
+    // the window closes when it has ended.
+    e->ignore();
+    if (closeAfterRun_)
+        return;
+    if (platform::notifier().confirm(QStringLiteral("取得処理中です。取得を中断して終了しますか？"))) {
+        closeAfterRun_ = true;
+        if (CancelHook)
+            CancelHook();
+    }
 }
 
 void MainWindow::DisableControls()

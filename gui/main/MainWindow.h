@@ -58,6 +58,8 @@ public:
     // A fetch of the request given, or of what the controls ask for when
     // none is; returns 0 on success (the exit status of an unattended run).
     std::function<int(const FetchRequest*)> ExecHook;
+    // Asks the running fetch to stop at its next step.
+    std::function<void()> CancelHook;
     // Shows the terms of use; true when the user accepted them.
     std::function<bool()> TermsHook;
     // Runs after the start-up's database steps (the hidden windows).
@@ -84,6 +86,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void FormCreate(const QStringList& args, const QString& exeFilePath);
@@ -101,6 +104,7 @@ private:
     bool destroyed_ = false;
     bool settingsLoaded_ = false;
     bool runInProgress_ = false;
+    bool closeAfterRun_ = false; // closing was asked for while a fetch ran
     QList<QWidget*> disabledControls_;
     void DisableControls();
     void EnableControls();

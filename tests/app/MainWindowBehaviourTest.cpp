@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -842,3 +843,52 @@ TEST(Kitei, EscapeAndEnterDoNotAnswer)
 }
 
 } // namespace
+
+// ---- a fetch running --------------------------------------------------------------------------------
+
+// While a fetch runs, nothing else starts; closing asks, cancels the fetch and
+// closes once it has ended.
+TEST_F(MainWindowBehaviourTest, OtherWorkWaitsForARunningFetchAndClosingAsksFirst)
+{
+    QStringList disabledDuringRun, enabledDuringRun;
+    bool cancelled = false;
+    bool stillOpenAfterClose = false;
+    Answer answer = Answer::No;
+    w->CancelHook = [&] { cancelled = true; };
+    w->ExecHook = [&](const FetchRequest*) {
+        for (QWidget* b : {static_cast<QWidget*>(w->Bt_Exec), static_cast<QWidget*>(w->Bt_Delete),
+                           static_cast<QWidget*>(w->Bt_Maint), static_cast<QWidget*>(w->Bt_Mant2),
+                           static_cast<QWidget*>(w->Bt_Output), static_cast<QWidget*>(w->Bt_Waribiki)})
+            (b->isEnabled() ? enabledDuringRun : disabledDuringRun) << b->objectName();
+        if (w->Bt_Close->isEnabled())
+            enabledDuringRun << w->Bt_Close->objectName();
+        fakes.notifier->answers = {answer};
+        w->close();
+        stillOpenAfterClose = w->isVisible();
+        return 0;
+    };
+
+    // Refused: the fetch goes on and the window stays.
+    w->Bt_Exec->setEnabled(true);
+    w->Bt_ExecClick();
+    EXPECT_EQ(disabledDuringRun.size(), 6) << disabledDuringRun.join(U(",")).toStdString();
+    EXPECT_EQ(enabledDuringRun, QStringList{U("Bt_Close")});
+    EXPECT_TRUE(stillOpenAfterClose);
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(w->Bt_Exec->isEnabled()) << "the buttons come back after the run";
+    ASSERT_FALSE(fakes.notifier->shown.isEmpty());
+    EXPECT_EQ(fakes.notifier->shown.last().text, U("取得処理中です。取得を中断して終了しますか？"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->isVisible());
+
+    // Accepted: the fetch is cancelled, and the window closes after it.
+    answer = Answer::Yes;
+    w->Bt_ExecClick();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(stillOpenAfterClose);
+    QElapsedTimer t;
+    t.start();
+    while (w->isVisible() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(w->isVisible());
+}
