@@ -129,6 +129,7 @@ void DriverFlagEditor::buildSummary()
     Dg_SumHIST->setReadOnly(true);
     Dg_SumHIST->SetScrollBarNonDisplay(true);
     Dg_SumHIST->setFocusPolicy(Qt::NoFocus);
+    Dg_SumHIST->setFitsText(true);
     Qr_SumHIST->bindGrid(Dg_SumHIST);
     top_->addWidget(Dg_SumHIST);
 }

@@ -186,6 +186,9 @@ void UsageEditWindow::buildUi()
 
     Dg_USEHIST = Named(new DataGrid(this), "Dg_USEHIST");
     Dg_USEHIST->installEventFilter(this);
+    // The widths given in characters assume a narrower face than the one
+    // drawn; the grid widens them to its text.
+    Dg_USEHIST->setFitsText(true);
 
     Nv_USEHIST = Named(new RecordNavigator(this), "Nv_USEHIST");
     // Records are neither added nor deleted here.
