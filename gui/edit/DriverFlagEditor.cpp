@@ -105,7 +105,8 @@ DriverFlagEditor::DriverFlagEditor(MainWindow& main, QWidget* parent)
 
     buildSummary();
     bindRecords(records);
-    Dg_USEHIST->setToolTip(T("振分け項目上 ﾀﾞﾌﾞﾙｸﾘｯｸ にて、振分け/解除が行えます。\r※右ｸﾘｯｸからの解除も可能です。"));
+    // Hints draw a carriage return as a blank; the line feed breaks the line.
+    Dg_USEHIST->setToolTip(T("振分け項目上 ﾀﾞﾌﾞﾙｸﾘｯｸ にて、振分け/解除が行えます。\r\n※右ｸﾘｯｸからの解除も可能です。"));
     Mn_FRelease = new QAction(T("振分け解除(&R)"), Dg_USEHIST);
     Mn_FRelease->setObjectName(QStringLiteral("Mn_FRelease"));
     Dg_USEHIST->addAction(Mn_FRelease);

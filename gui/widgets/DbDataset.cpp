@@ -1204,6 +1204,11 @@ void DbDataset::bindGrid(DataGrid* grid, RecordNavigator* nav)
     });
     on(B::Post, [this] { post(); });
     on(B::Cancel, [this] { cancel(); });
+    // Typing goes on in the new row, not on the button.
+    connect(nav->button(B::Insert), &QToolButton::clicked, grid, [g] {
+        if (g && g->isVisible())
+            g->setFocus(Qt::OtherFocusReason);
+    });
 
     auto enable = [this, nav] {
         const bool editable = open_ && !isReadOnly();

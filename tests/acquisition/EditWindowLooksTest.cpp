@@ -15,7 +15,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
+#include <QRegularExpression>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -130,6 +132,17 @@ TEST_F(EditWindowLooks, DriverWindowShowsEveryHeadingAndValueWhole)
     w->Bt_CSVClick();
     ASSERT_TRUE(QFile::exists(tmp.path() + U("/out.csv")));
     expectNothingElided(w->Dg_USEHIST, "saved");
+}
+
+TEST_F(EditWindowLooks, DriverGridHintKeepsItsSecondLine)
+{
+    auto w = openFilled<DriverFlagEditor>();
+    const QString tip = w->Dg_USEHIST->toolTip();
+    EXPECT_EQ(tip.split(QRegularExpression(U("[\r\n]+"))),
+              (QStringList{U("振分け項目上 ﾀﾞﾌﾞﾙｸﾘｯｸ にて、振分け/解除が行えます。"), U("※右ｸﾘｯｸからの解除も可能です。")}));
+    // Laid out as a hint is: two lines.
+    const QFontMetrics fm(QToolTip::font());
+    EXPECT_GE(fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, tip).height(), 2 * fm.height());
 }
 
 TEST_F(EditWindowLooks, RoadWindowShowsEveryHeadingAndValueWhole)

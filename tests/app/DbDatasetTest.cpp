@@ -412,6 +412,20 @@ TEST(DbDataset, OpenCellEditorBelongsToTheRowItWasOpenedIn)
     EXPECT_EQ(e.stored(), (QStringList{U("b/2"), U("c/3"), U("z/1")}));
 }
 
+TEST(DbDataset, InsertFromTheNavigatorLeavesTheKeyboardInTheNewRow)
+{
+    GridEnv e;
+    e.page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e.page));
+    QToolButton* insert = e.nav->button(RecordNavigator::Insert);
+    insert->setFocus();
+    ASSERT_TRUE(insert->hasFocus());
+    QTest::keyClick(insert, Qt::Key_Space);
+    ASSERT_EQ(e.ds.state(), DbDataset::State::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), e.grid);
+    EXPECT_EQ(e.grid->currentIndex().row(), e.ds.currentRow());
+}
+
 TEST(DbDataset, NavigatorButtonsDriveTheDataset)
 {
     GridEnv e;
