@@ -301,6 +301,8 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     root->addWidget(Rg_First);
     root->addLayout(panels);
     root->addLayout(buttons);
+    // The window always fits the one panel shown, whichever was shown before.
+    root->setSizeConstraint(QLayout::SetFixedSize);
 
     openFileDialog = [](QWidget* p, const QString& caption, const QString& start, const QString& filter) {
         return QFileDialog::getOpenFileName(p, caption, start, filter);
