@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -132,7 +133,17 @@ void DriverFlagEditor::buildSummary()
     Dg_SumHIST->setFocusPolicy(Qt::NoFocus);
     Dg_SumHIST->setFitsText(true);
     Qr_SumHIST->bindGrid(Dg_SumHIST);
-    top_->addWidget(Dg_SumHIST);
+    // As wide as its columns, as tall as the selection beside it.
+    Dg_SumHIST->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    auto fit = [this] {
+        const int columns = Dg_SumHIST->horizontalHeader()->length();
+        Dg_SumHIST->setFixedWidth(Dg_SumHIST->contentsWidth()
+                                  + (columns > 0 ? 0 : CalcColumnWidth(8 + 9 + 11, 9)));
+    };
+    connect(Dg_SumHIST->horizontalHeader(), &QHeaderView::sectionResized, this, fit);
+    connect(Dg_SumHIST->horizontalHeader(), &QHeaderView::sectionCountChanged, this, fit);
+    fit();
+    addTopWidget(Dg_SumHIST);
 }
 
 void DriverFlagEditor::readColours()

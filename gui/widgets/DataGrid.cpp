@@ -588,6 +588,17 @@ void DataGrid::refitText()
     measureCells(0, model()->rowCount(rootIndex()) - 1, 0, cols - 1);
 }
 
+int DataGrid::contentsWidth() const
+{
+    int width = horizontalHeader()->length() + 2 * frameWidth();
+    if (m_indicator)
+        width += verticalHeader()->sizeHint().width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+        || (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && verticalScrollBar()->isVisible()))
+        width += verticalScrollBar()->sizeHint().width();
+    return width;
+}
+
 void DataGrid::widenToText(int column)
 {
     const int need = m_textWidths.value(column);

@@ -78,6 +78,10 @@ public:
     // The width data column COLUMN needs for that; 0 while not fitting.
     int textWidth(int column) const { return m_fitText ? m_textWidths.value(column) : 0; }
 
+    // The width that shows every column without scrolling: indicator,
+    // columns, frame and a shown vertical scroll bar.
+    int contentsWidth() const;
+
     // Title look of the header and of the requested fixed columns; until set
     // they follow the grid's font and button colour.
     QFont titleFont() const;

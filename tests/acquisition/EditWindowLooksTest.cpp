@@ -18,6 +18,9 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QToolTip>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -30,6 +33,9 @@ protected:
     void SetUp() override
     {
         EditWindowFixture::SetUp();
+        main->Ed_FLAG1->setText(U("立替"));
+        main->Ed_FLAG2->setText(U("経費"));
+        main->Ed_FLAG3->setText(U("請求"));
         const char* const roads[][3] = {{"1010", "東名高速道路", "C1"}, {"2020", "中央自動車道", "C2"},
                                         {"3030", "首都高速道路　都心環状線", "C3"}};
         for (const auto& r : roads)
@@ -57,14 +63,15 @@ protected:
     }
 
     template <class W>
-    std::unique_ptr<W> openFilled()
+    std::unique_ptr<W> openFilled(QSize size = QSize(1200, 800))
     {
         auto w = std::make_unique<W>(*main);
         w->Open(QString());
         w->Dt_Date1->setDate(QDate(2026, 11, 1));
         w->Dt_Date2->setDate(QDate(2026, 11, 30));
         w->Bt_ReadSetClick();
-        w->resize(1200, 800);
+        if (size.isValid())
+            w->resize(size);
         w->show();
         QCoreApplication::processEvents();
         return w;
@@ -161,13 +168,32 @@ TEST_F(EditWindowLooks, RoadWindowShowsEveryHeadingAndValueWhole)
 
 TEST_F(EditWindowLooks, RangeListsOfARangeAreEquallyWide)
 {
-    auto w = openFilled<RoadCodeEditor>();
-    const std::pair<QComboBox*, QComboBox*> pairs[] = {
-        {w->Cb_CAR1, w->Cb_CAR2}, {w->Cb_ETC1, w->Cb_ETC2}};
-    for (const auto& [from, to] : pairs)
+    // Long entries (road names) in the road list must not widen the "from"
+    // column; in every size the window may have.
+    for (const QSize size : {QSize(), QSize(1200, 800), QSize(1600, 900)}) {
+        SCOPED_TRACE(size.width());
+        auto w = openFilled<RoadCodeEditor>(size);
+        const std::pair<QComboBox*, QComboBox*> pairs[] = {{w->Cb_CAR1, w->Cb_CAR2}, {w->Cb_ETC1, w->Cb_ETC2}};
+        for (const auto& [from, to] : pairs)
+            EXPECT_EQ(from->width(), to->width()) << from->objectName().toStdString();
+        // The road list lines up with the "from" lists.
+        EXPECT_EQ(w->Cb_RDC1->width(), w->Cb_CAR1->width());
+        EXPECT_LT(w->Cb_CAR1->width(), 400);
+    }
+    auto d = openFilled<DriverFlagEditor>(QSize());
+    d->Pg_InpRange->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    for (const auto& [from, to] : {std::pair{d->Cb_DRV1, d->Cb_DRV2}, {d->Cb_GRP1, d->Cb_GRP2}, {d->Cb_NOT1, d->Cb_NOT2}})
         EXPECT_EQ(from->width(), to->width()) << from->objectName().toStdString();
-    // The road list and the gate edits line up with the "from" lists.
-    EXPECT_EQ(w->Cb_RDC1->width(), w->Cb_CAR1->width());
+}
+
+TEST_F(EditWindowLooks, SummaryShowsAllItsColumnsWithoutScrolling)
+{
+    auto w = openFilled<DriverFlagEditor>();
+    DataGrid* g = w->Dg_SumHIST;
+    ASSERT_EQ(g->model()->columnCount(), 3);
+    EXPECT_GE(g->viewport()->width(), g->horizontalHeader()->length());
+    EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
 }
 
 } // namespace
