@@ -2,6 +2,7 @@
 #include "gui/widgets/ByteLimit.h"
 
 #include "gui/widgets/DataGrid.h"
+#include "gui/widgets/WindowLayout.h"
 #include "core/text/Utf8Text.h"
 
 #include <QButtonGroup>
@@ -72,7 +73,7 @@ QLabel* Caption(QWidget* parent, const QString& text, int width = 0)
     return l;
 }
 
-QVBoxLayout* VBox(QWidget* w, int margin = 0, int spacing = 6)
+QVBoxLayout* VBox(QWidget* w, int margin = 0, int spacing = WindowLayout::Spacing)
 {
     auto* b = new QVBoxLayout(w);
     b->setContentsMargins(margin, margin, margin, margin);
@@ -80,7 +81,7 @@ QVBoxLayout* VBox(QWidget* w, int margin = 0, int spacing = 6)
     return b;
 }
 
-QHBoxLayout* HBox(int spacing = 6)
+QHBoxLayout* HBox(int spacing = WindowLayout::Spacing)
 {
     auto* b = new QHBoxLayout;
     b->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +146,7 @@ QVBoxLayout* GridPage(QWidget* tab, DataGrid* grid)
 {
     auto* page = VBox(tab, 0, 0);
     auto* around = new QVBoxLayout;
-    around->setContentsMargins(4, 4, 4, 4);
+    WindowLayout::Inner(around);
     around->addWidget(grid);
     page->addLayout(around, 1);
     return page;
@@ -155,8 +156,8 @@ QHBoxLayout* ButtonPanel(QFrame* panel)
 {
     Panel(panel, false);
     auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, 2, 4, 4);
-    row->setSpacing(6);
+    WindowLayout::Inner(row);
+    row->setContentsMargins(WindowLayout::PanelMargin, 2, WindowLayout::PanelMargin, WindowLayout::PanelMargin);
     return row;
 }
 
@@ -557,8 +558,7 @@ void MainWindowUi::BuildConfigPanels()
 {
     QWidget* tab = Tb_Other;
     auto* row = new QHBoxLayout(tab);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(6);
+    WindowLayout::Inner(row);
 
     MAKE(Tv_Config, tab);
     Tv_Config->setHeaderHidden(true);
