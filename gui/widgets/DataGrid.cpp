@@ -522,9 +522,9 @@ void DataGrid::setFitsText(bool on)
     refitText();
 }
 
-// What the delegate draws: the display text in the cell's font, inside the
-// style's text margins and the grid line.
-int DataGrid::cellTextWidth(const QModelIndex& index) const
+// What the delegate draws: the display text in the cell's font (FM unless
+// the cell has its own), inside the style's text margins and the grid line.
+int DataGrid::cellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) const
 {
     const QVariant value = index.data(Qt::DisplayRole);
     if (!value.isValid())
@@ -533,13 +533,14 @@ int DataGrid::cellTextWidth(const QModelIndex& index) const
     const QString text = delegate ? delegate->displayText(value, locale()) : value.toString();
     if (text.isEmpty())
         return 0;
-    QFont f = isTitleStyleColumn(index.column()) ? titleFont() : font();
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1)
+        + (showGrid() ? 1 : 0);
     const QVariant own = index.data(Qt::FontRole);
-    if (own.canConvert<QFont>() && !isTitleStyleColumn(index.column()))
-        f = qvariant_cast<QFont>(own).resolve(f);
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
     // Laid out in fractions of a pixel: the last one counts whole.
-    return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text))) + margin + (showGrid() ? 1 : 0);
+    const qreal advance = own.canConvert<QFont>() && !isTitleStyleColumn(index.column())
+        ? QFontMetricsF(qvariant_cast<QFont>(own).resolve(font())).horizontalAdvance(text)
+        : fm.horizontalAdvance(text);
+    return int(std::ceil(advance)) + margin;
 }
 
 void DataGrid::measureCells(int firstRow, int lastRow, int firstCol, int lastCol)
@@ -548,9 +549,10 @@ void DataGrid::measureCells(int firstRow, int lastRow, int firstCol, int lastCol
         return;
     lastCol = std::min(lastCol, int(m_textWidths.size()) - 1);
     for (int c = std::max(0, firstCol); c <= lastCol; ++c) {
+        const QFontMetricsF fm(isTitleStyleColumn(c) ? titleFont() : font());
         int need = m_textWidths.at(c);
         for (int r = std::max(0, firstRow); r <= lastRow; ++r)
-            need = std::max(need, cellTextWidth(model()->index(r, c, rootIndex())));
+            need = std::max(need, cellTextWidth(model()->index(r, c, rootIndex()), fm));
         m_textWidths[c] = need;
         widenToText(c);
     }

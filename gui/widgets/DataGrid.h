@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QTableView>
 
@@ -139,7 +140,7 @@ private:
     void syncFrozen();
     void updateFrozenGeometry();
     int frozenWidth() const;
-    int cellTextWidth(const QModelIndex& index) const;
+    int cellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) const;
     void measureCells(int firstRow, int lastRow, int firstCol, int lastCol);
     void measureHeadings(int first, int last);
     void refitText();
