@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -105,7 +106,8 @@ DriverFlagEditor::DriverFlagEditor(MainWindow& main, QWidget* parent)
 
     buildSummary();
     bindRecords(records);
-    Dg_USEHIST->setToolTip(T("振分け項目上 ﾀﾞﾌﾞﾙｸﾘｯｸ にて、振分け/解除が行えます。\r※右ｸﾘｯｸからの解除も可能です。"));
+    // Hints draw a carriage return as a blank; the line feed breaks the line.
+    Dg_USEHIST->setToolTip(T("振分け項目上 ﾀﾞﾌﾞﾙｸﾘｯｸ にて、振分け/解除が行えます。\r\n※右ｸﾘｯｸからの解除も可能です。"));
     Mn_FRelease = new QAction(T("振分け解除(&R)"), Dg_USEHIST);
     Mn_FRelease->setObjectName(QStringLiteral("Mn_FRelease"));
     Dg_USEHIST->addAction(Mn_FRelease);
@@ -129,8 +131,19 @@ void DriverFlagEditor::buildSummary()
     Dg_SumHIST->setReadOnly(true);
     Dg_SumHIST->SetScrollBarNonDisplay(true);
     Dg_SumHIST->setFocusPolicy(Qt::NoFocus);
+    Dg_SumHIST->setFitsText(true);
     BindGrid(Qr_SumHIST, Dg_SumHIST);
-    top_->addWidget(Dg_SumHIST);
+    // As wide as its columns, as tall as the selection beside it.
+    Dg_SumHIST->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    auto fit = [this] {
+        const int columns = Dg_SumHIST->horizontalHeader()->length();
+        Dg_SumHIST->setFixedWidth(Dg_SumHIST->contentsWidth()
+                                  + (columns > 0 ? 0 : CalcColumnWidth(8 + 9 + 11, 9)));
+    };
+    connect(Dg_SumHIST->horizontalHeader(), &QHeaderView::sectionResized, this, fit);
+    connect(Dg_SumHIST->horizontalHeader(), &QHeaderView::sectionCountChanged, this, fit);
+    fit();
+    addTopWidget(Dg_SumHIST);
 }
 
 void DriverFlagEditor::readColours()

@@ -1,5 +1,7 @@
 #include "gui/edit/HistoryPurgeDialog.h"
 
+#include "gui/widgets/WindowLayout.h"
+
 #include "core/files/AtomicFile.h"
 
 #include "core/database/Database.h"
@@ -113,9 +115,11 @@ void HistoryPurgeDialog::buildUi()
     setModal(true);
 
     auto* top = new QVBoxLayout(this);
+    WindowLayout::Outer(top);
     top->addWidget(new QLabel(QStringLiteral("利用履歴ﾃﾞｰﾀを削除します。"), this));
 
     auto* grid = new QGridLayout;
+    WindowLayout::Nested(grid);
     Ed_Year = new QSpinBox(this);
     Ed_Year->setObjectName(QStringLiteral("Ed_Year"));
     Ed_Year->setRange(2005, 2099);
@@ -123,6 +127,7 @@ void HistoryPurgeDialog::buildUi()
     Ed_Month->setObjectName(QStringLiteral("Ed_Month"));
     Ed_Month->setRange(1, 12);
     auto* period = new QHBoxLayout;
+    WindowLayout::Nested(period);
     period->addWidget(Ed_Year);
     period->addWidget(new QLabel(QStringLiteral("年"), this));
     period->addWidget(Ed_Month);
@@ -138,6 +143,7 @@ void HistoryPurgeDialog::buildUi()
     top->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
+    WindowLayout::Nested(buttons);
     Bt_REF = new QPushButton(QStringLiteral("件数照会"), this);
     Bt_REF->setObjectName(QStringLiteral("Bt_REF"));
     Bt_DEL = new QPushButton(QStringLiteral("削除"), this);

@@ -11,6 +11,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
+#include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
 
 #include <QComboBox>
@@ -154,15 +155,19 @@ void UsageEditWindow::buildUi()
     range(other, 0, new QLabel(T("ﾄﾞﾗｲﾊﾞｰ")), Cb_DRV1, Cb_DRV2);
     range(other, 1, new QLabel(T("ｸﾞﾙｰﾌﾟ")), Cb_GRP1, Cb_GRP2);
     range(other, 2, Lb_NOT, Cb_NOT1, Cb_NOT2);
+    // "From" and "to" lists are equally wide whatever their entries; room
+    // to spare goes right of them.
     for (QGridLayout* g : {basicRanges_, other}) {
-        g->setColumnStretch(1, 1);
-        g->setColumnStretch(3, 1);
+        WindowLayout::Inner(g);
+        g->setColumnStretch(4, 1);
     }
     Pg_InpRange->addTab(Tb_InpCARETC, T("基本"));
     Pg_InpRange->addTab(Tb_InpOther, T("詳細"));
 
     auto* sel = new QVBoxLayout(Pn_SelData);
+    WindowLayout::Nested(sel);
     auto* dates = new QHBoxLayout;
+    WindowLayout::Nested(dates);
     dates->addWidget(new QLabel(T("日付")));
     dates->addWidget(Dt_Date1);
     dates->addWidget(new QLabel(T("～")));
@@ -175,8 +180,10 @@ void UsageEditWindow::buildUi()
     Pn_GetMaint = Named(new QWidget(this), "Pn_GetMaint");
     Lb_GDatTim = Named(new QLabel(Pn_GetMaint), "Lb_GDatTim");
     auto* gm = new QVBoxLayout(Pn_GetMaint);
+    WindowLayout::Nested(gm);
     gm->addWidget(new QLabel(T("今回取得ﾃﾞｰﾀ")));
     auto* gmRow = new QHBoxLayout;
+    WindowLayout::Nested(gmRow);
     gmRow->addWidget(new QLabel(T("処理日時")));
     gmRow->addWidget(Lb_GDatTim);
     gmRow->addStretch();
@@ -186,6 +193,9 @@ void UsageEditWindow::buildUi()
 
     Dg_USEHIST = Named(new DataGrid(this), "Dg_USEHIST");
     Dg_USEHIST->installEventFilter(this);
+    // The widths given in characters assume a narrower face than the one
+    // drawn; the grid widens them to its text.
+    Dg_USEHIST->setFitsText(true);
 
     Nv_USEHIST = Named(new RecordNavigator(this), "Nv_USEHIST");
     // Records are neither added nor deleted here.
@@ -194,15 +204,19 @@ void UsageEditWindow::buildUi()
     Bt_CSV = Named(new QPushButton(T("CSV保存"), this), "Bt_CSV");
     Bt_CLS = Named(new QPushButton(T("閉じる"), this), "Bt_CLS");
     bar_ = new QHBoxLayout;
+    WindowLayout::Nested(bar_);
     bar_->addWidget(Nv_USEHIST);
     bar_->addStretch();
     bar_->addWidget(Bt_CSV);
     bar_->addWidget(Bt_CLS);
 
     top_ = new QHBoxLayout;
+    WindowLayout::Nested(top_);
     top_->addWidget(Pn_SelData);
     top_->addWidget(Pn_GetMaint);
+    top_->addStretch(1);
     auto* root = new QVBoxLayout(this);
+    WindowLayout::Outer(root);
     root->addLayout(top_);
     root->addWidget(new QLabel(T(design_.guide)));
     root->addWidget(Dg_USEHIST, 1);
@@ -212,6 +226,12 @@ void UsageEditWindow::buildUi()
     connect(Bt_ReadSet, &QPushButton::clicked, this, [this] { Bt_ReadSetClick(); });
     connect(Bt_CSV, &QPushButton::clicked, this, [this] { Bt_CSVClick(); });
     connect(Bt_CLS, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void UsageEditWindow::addTopWidget(QWidget* widget)
+{
+    // Before the stretch that keeps the panels at their natural width.
+    top_->insertWidget(top_->count() - 1, widget);
 }
 
 void UsageEditWindow::bindRecords(EditGridDataset* records)
@@ -292,7 +312,8 @@ QComboBox* UsageEditWindow::newRangeCombo(const char* name)
     auto* c = Named(new QComboBox(this), name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
-    c->setMinimumContentsLength(14);
+    c->setMinimumContentsLength(22);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setAttribute(Qt::WA_InputMethodEnabled, false);
     return c;
 }

@@ -134,6 +134,8 @@ protected:
     // Shows RECORDS in the record grid, with the navigator.
     void bindRecords(EditGridDataset* records);
     static void SetGridBackground(DataGrid* grid, const QColor& colour);
+    // Puts WIDGET in the top area, right of the panels.
+    void addTopWidget(QWidget* widget);
     // An editable range combo without input method; and the code of its
     // text (empty for an empty text).
     QComboBox* newRangeCombo(const char* name);

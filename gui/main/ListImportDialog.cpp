@@ -1,5 +1,7 @@
 #include "gui/main/ListImportDialog.h"
 
+#include "gui/widgets/WindowLayout.h"
+
 #include "core/database/Database.h"
 #include "core/database/DbDataset.h"
 #include "gui/main/MasterTablesBinding.h"
@@ -241,6 +243,7 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     Rg_First->setObjectName(QStringLiteral("Rg_First"));
     Rg_FirstItems = new QButtonGroup(this);
     auto* firstLayout = new QHBoxLayout(Rg_First);
+    WindowLayout::Inner(firstLayout);
     const char* const firstItems[] = {"ﾀｲﾄﾙ", "ﾃﾞｰﾀ"};
     for (int id = 0; id < 2; ++id) {
         auto* rb = new QRadioButton(T(firstItems[id]), Rg_First);
@@ -252,7 +255,7 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     auto makePanel = [this](QWidget*& panel, const QList<std::pair<QComboBox**, const char*>>& lists) {
         panel = new QWidget(this);
         auto* form = new QFormLayout(panel);
-        form->setContentsMargins(0, 0, 0, 0); // no bevel
+        WindowLayout::Nested(form); // no bevel
         for (const auto& [combo, caption] : lists) {
             *combo = new QComboBox(panel);
             (*combo)->setEditable(false);
@@ -277,6 +280,7 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     Cb_DDRVERNM->setObjectName(QStringLiteral("Cb_DDRVERNM"));
     // The three panels share one place; only the table's panel is shown.
     auto* panels = new QGridLayout;
+    WindowLayout::Nested(panels);
     panels->addWidget(Pn_ENTLIST, 0, 0, Qt::AlignTop);
     panels->addWidget(Pn_ENTGRUP, 0, 0, Qt::AlignTop);
     panels->addWidget(Pn_ENTDRVE, 0, 0, Qt::AlignTop);
@@ -289,18 +293,23 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     Bt_Cancel->setObjectName(QStringLiteral("Bt_Cancel"));
 
     auto* fileRow = new QHBoxLayout;
+    WindowLayout::Nested(fileRow);
     fileRow->addWidget(Bt_Open);
     fileRow->addWidget(Lb_FileName, 1);
     auto* buttons = new QHBoxLayout;
+    WindowLayout::Nested(buttons);
     buttons->addStretch(1);
     buttons->addWidget(Bt_Exec);
     buttons->addWidget(Bt_Cancel);
     auto* root = new QVBoxLayout(this);
+    WindowLayout::Outer(root);
     root->addWidget(Lb_TypeName);
     root->addLayout(fileRow);
     root->addWidget(Rg_First);
     root->addLayout(panels);
     root->addLayout(buttons);
+    // The window always fits the one panel shown, whichever was shown before.
+    root->setSizeConstraint(QLayout::SetFixedSize);
 
     openFileDialog = [](QWidget* p, const QString& caption, const QString& start, const QString& filter) {
         return QFileDialog::getOpenFileName(p, caption, start, filter);

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,9 +303,12 @@ void MainWindowBehaviour::Pg_MainDrawTab(QTabBar* control, QPainter& painter, in
     painter.fillRect(fill, brush);
     painter.setFont(font);
     painter.setPen(pen);
-    const QRect text(rect.left() + 4, rect.top() + 4, rect.width() - 4, rect.height() - 4);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                     control->tabText(index));
+    // One baseline for every caption, centred on the bar's own face: laid
+    // out by line, a caption without Japanese letters (drawn from another
+    // face with a smaller ascent) would sit higher than the others.
+    const QFontMetrics fm(font);
+    const int baseline = rect.top() + (rect.height() - fm.height()) / 2 + fm.ascent();
+    painter.drawText(QPoint(rect.left() + 4, baseline), control->tabText(index));
     painter.restore();
 }
 

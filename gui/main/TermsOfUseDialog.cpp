@@ -1,5 +1,7 @@
 #include "gui/main/TermsOfUseDialog.h"
 
+#include "gui/widgets/WindowLayout.h"
+
 #include "core/text/TextUtil.h"
 #include "core/text/Utf8Text.h"
 
@@ -80,8 +82,7 @@ TermsOfUseDialog::TermsOfUseDialog(QWidget* owner) : QDialog(owner)
     setModal(true);
 
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(12, 10, 12, 10);
-    box->setSpacing(8);
+    WindowLayout::Outer(box);
 
     Lb_Title = new QLabel(T("利用規定"), this);
     Lb_Title->setObjectName(QStringLiteral("Lb_Title"));

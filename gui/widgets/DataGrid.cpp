@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -166,6 +167,13 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
         updateFrozenGeometry();
     });
 
+    // A column made narrower than its text by code is widened again at once.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_fitText && !m_userSizing && size > 0 && size < m_textWidths.value(column))
+            widenToText(column);
+    });
+    horizontalHeader()->viewport()->installEventFilter(this);
+
     applyRowHeight();
     applyEditTriggers();
 }
@@ -176,6 +184,7 @@ DataGrid::~DataGrid()
     for (const auto& c : std::as_const(m_modelConnections))
         disconnect(c);
     m_frozen->viewport()->removeEventFilter(this);
+    horizontalHeader()->viewport()->removeEventFilter(this);
     disconnect(horizontalHeader(), nullptr, this, nullptr);
     disconnect(verticalHeader(), nullptr, this, nullptr);
     disconnect(m_frozen->horizontalHeader(), nullptr, this, nullptr);
@@ -215,7 +224,23 @@ void DataGrid::setModel(QAbstractItemModel* model)
         m_modelConnections << connect(model, &QAbstractItemModel::columnsMoved, this, [this] { onStructureChanged(); });
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, [this] { onStructureChanged(); });
         m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { onStructureChanged(); });
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { ensureCurrent(); });
+        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
+                                      [this](const QModelIndex& parent, int first, int last) {
+                                          if (parent == rootIndex())
+                                              measureCells(first, last, 0, dataColumnCount() - 1);
+                                          ensureCurrent();
+                                      });
+        m_modelConnections << connect(model, &QAbstractItemModel::dataChanged, this,
+                                      [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                                          if (topLeft.parent() == rootIndex())
+                                              measureCells(topLeft.row(), bottomRight.row(), topLeft.column(),
+                                                           bottomRight.column());
+                                      });
+        m_modelConnections << connect(model, &QAbstractItemModel::headerDataChanged, this,
+                                      [this](Qt::Orientation o, int first, int last) {
+                                          if (o == Qt::Horizontal)
+                                              measureHeadings(first, last);
+                                      });
         m_modelConnections << connect(model, &QObject::destroyed, this, [this] { onModelGone(); });
     }
     onStructureChanged();
@@ -237,6 +262,7 @@ int DataGrid::dataColumnCount() const
 
 void DataGrid::onStructureChanged()
 {
+    refitText();
     const bool open = hasOpenData();
     if (open != m_linkActive)
         LinkActive(open);
@@ -443,6 +469,7 @@ void DataGrid::setTitleFont(const QFont& font)
     m_titleFontSet = true;
     horizontalHeader()->setFont(font);
     m_frozen->horizontalHeader()->setFont(font);
+    refitText();
     updateGeometries();
     viewport()->update();
 }
@@ -478,8 +505,107 @@ void DataGrid::applyRowHeight()
 void DataGrid::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         applyRowHeight();
+        refitText();
+    }
+}
+
+// ---- widths that hold the text ----------------------------------------------------------
+
+void DataGrid::setFitsText(bool on)
+{
+    if (on == m_fitText)
+        return;
+    m_fitText = on;
+    m_textWidths.clear();
+    refitText();
+}
+
+// What the delegate draws: the display text in the cell's font (FM unless
+// the cell has its own), inside the style's text margins and the grid line.
+int DataGrid::cellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) const
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (!value.isValid())
+        return 0;
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(itemDelegateForIndex(index));
+    const QString text = delegate ? delegate->displayText(value, locale()) : value.toString();
+    if (text.isEmpty())
+        return 0;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1)
+        + (showGrid() ? 1 : 0);
+    const QVariant own = index.data(Qt::FontRole);
+    // Laid out in fractions of a pixel: the last one counts whole.
+    const qreal advance = own.canConvert<QFont>() && !isTitleStyleColumn(index.column())
+        ? QFontMetricsF(qvariant_cast<QFont>(own).resolve(font())).horizontalAdvance(text)
+        : fm.horizontalAdvance(text);
+    return int(std::ceil(advance)) + margin;
+}
+
+void DataGrid::measureCells(int firstRow, int lastRow, int firstCol, int lastCol)
+{
+    if (!m_fitText || !hasOpenData())
+        return;
+    lastCol = std::min(lastCol, int(m_textWidths.size()) - 1);
+    for (int c = std::max(0, firstCol); c <= lastCol; ++c) {
+        const QFontMetricsF fm(isTitleStyleColumn(c) ? titleFont() : font());
+        int need = m_textWidths.at(c);
+        for (int r = std::max(0, firstRow); r <= lastRow; ++r)
+            need = std::max(need, cellTextWidth(model()->index(r, c, rootIndex()), fm));
+        m_textWidths[c] = need;
+        widenToText(c);
+    }
+}
+
+void DataGrid::measureHeadings(int first, int last)
+{
+    if (!m_fitText || !hasOpenData())
+        return;
+    QHeaderView* header = horizontalHeader();
+    last = std::min(last, int(m_textWidths.size()) - 1);
+    for (int c = std::max(0, first); c <= last; ++c) {
+        // The header's own measure (its font, margins and any icon), or the
+        // caption's width in fractions of a pixel when that is more.
+        const QString title = columnTitle(c);
+        int need = 0;
+        if (!title.isEmpty()) {
+            const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            need = std::max(header->sectionSizeHint(c),
+                            int(std::ceil(QFontMetricsF(header->font()).horizontalAdvance(title))) + margin);
+        }
+        m_textWidths[c] = std::max(m_textWidths.at(c), need);
+        widenToText(c);
+    }
+}
+
+void DataGrid::refitText()
+{
+    m_textWidths.clear();
+    if (!m_fitText || !hasOpenData())
+        return;
+    const int cols = dataColumnCount();
+    m_textWidths.fill(0, cols);
+    measureHeadings(0, cols - 1);
+    measureCells(0, model()->rowCount(rootIndex()) - 1, 0, cols - 1);
+}
+
+int DataGrid::contentsWidth() const
+{
+    int width = horizontalHeader()->length() + 2 * frameWidth();
+    if (m_indicator)
+        width += verticalHeader()->sizeHint().width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+        || (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && verticalScrollBar()->isVisible()))
+        width += verticalScrollBar()->sizeHint().width();
+    return width;
+}
+
+void DataGrid::widenToText(int column)
+{
+    const int need = m_textWidths.value(column);
+    if (!isColumnHidden(column) && columnWidth(column) < need)
+        setColumnWidth(column, need);
 }
 
 // ---- fixed columns overlay ---------------------------------------------------------
@@ -767,6 +893,13 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_userSizing = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_userSizing = false;
+        return QTableView::eventFilter(watched, event);
+    }
     if (watched == m_frozen->viewport()) {
         // Clicks on the fixed columns are judged by the grid itself.
         switch (event->type()) {

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QTableView>
 
@@ -69,6 +70,19 @@ public:
     bool columnTabStop(int column) const;
     void setColumnTabStop(int column, bool tabStop);
 
+    // Columns widen to hold their heading and every value in the fonts they
+    // are drawn in, with the style's margins; a width given by
+    // setColumnWidth is kept when it is wider. Holds across every refill of
+    // the model; only the user's dragging may make a column narrower.
+    bool fitsText() const { return m_fitText; }
+    void setFitsText(bool on);
+    // The width data column COLUMN needs for that; 0 while not fitting.
+    int textWidth(int column) const { return m_fitText ? m_textWidths.value(column) : 0; }
+
+    // The width that shows every column without scrolling: indicator,
+    // columns, frame and a shown vertical scroll bar.
+    int contentsWidth() const;
+
     // Title look of the header and of the requested fixed columns; until set
     // they follow the grid's font and button colour.
     QFont titleFont() const;
@@ -126,10 +140,16 @@ private:
     void syncFrozen();
     void updateFrozenGeometry();
     int frozenWidth() const;
+    int cellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) const;
+    void measureCells(int firstRow, int lastRow, int firstCol, int lastCol);
+    void measureHeadings(int first, int last);
+    void refitText();
+    void widenToText(int column);
 
     QTableView* m_frozen = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
     QList<bool> m_tabStops;          // own flag per data column
+    QList<int> m_textWidths;         // per data column, while fitting text
     QFont m_titleFont;
     QColor m_titleColor;
     int m_requestedFixed = 0;
@@ -147,4 +167,6 @@ private:
     bool m_titleColorSet = false;
     bool m_syncingWidths = false;
     bool m_inSelectCell = false;
+    bool m_fitText = false;
+    bool m_userSizing = false;       // a header drag is under way
 };

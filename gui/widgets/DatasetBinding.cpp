@@ -228,6 +228,11 @@ void BindGrid(DbDataset* ds, DataGrid* grid, RecordNavigator* nav)
     });
     on(B::Post, [ds] { ds->post(); });
     on(B::Cancel, [ds] { ds->cancel(); });
+    // Typing goes on in the new row, not on the button.
+    QObject::connect(nav->button(B::Insert), &QToolButton::clicked, grid, [g] {
+        if (g && g->isVisible())
+            g->setFocus(Qt::OtherFocusReason);
+    });
 
     auto enable = [ds, nav] {
         const bool open = ds->isOpen();

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -443,4 +444,56 @@ TEST(DataGrid, ColumnChangesReapplyTheRequestedCount)
     EXPECT_TRUE(f.grid.isLinkActive());
     EXPECT_EQ(f.grid.FixedCols(), 2);
     EXPECT_EQ(f.current(), Cell(0, 2));  // back in the column it was in
+}
+
+TEST(DataGridText, ColumnsHoldTheirTextThroughChangesButYieldToTheUser)
+{
+    GridFixture f(3, 3);
+    f.model.setHorizontalHeaderLabels({U("ﾄﾞﾗｲﾊﾞｰ№"), U("料金所ｺｰﾄﾞ"), U("x")});
+    f.grid.setFitsText(true);
+    f.show();
+    auto need = [&](int c) { return f.grid.textWidth(c); };
+    const int narrow = 10;
+
+    // Code that sets a narrower width gets the text's width; a wider one stays.
+    f.grid.setColumnWidth(0, narrow);
+    EXPECT_EQ(f.grid.columnWidth(0), need(0));
+    EXPECT_GT(need(0), narrow);
+    f.grid.setColumnWidth(2, 300);
+    EXPECT_EQ(f.grid.columnWidth(2), 300);
+
+    // A longer value, a new row and a new heading widen the column.
+    const struct { const char* what; std::function<void()> change; int column; } changes[] = {
+        {"edited value", [&] { f.model.item(1, 2)->setText(U("2026/11/30 23:59")); }, 2},
+        {"inserted row", [&] { f.model.appendRow({new QStandardItem(U("1234-5678-9012-3456"))}); }, 0},
+        {"new heading", [&] { f.model.setHeaderData(1, Qt::Horizontal, U("料金所ｺｰﾄﾞ(入口)")); }, 1},
+    };
+    for (const auto& c : changes) {
+        const int before = need(c.column);
+        f.grid.setColumnWidth(c.column, narrow);
+        c.change();
+        EXPECT_GT(need(c.column), before) << c.what;
+        EXPECT_EQ(f.grid.columnWidth(c.column), need(c.column)) << c.what;
+    }
+
+    // Refilled from scratch, the widths follow the new text.
+    const int before = need(0);
+    f.model.setHorizontalHeaderLabels({U("a"), U("b"), U("c")});
+    f.model.setRowCount(1);
+    f.model.setItem(0, 0, new QStandardItem(U("1234567890")));
+    f.grid.setModel(nullptr);
+    f.grid.setModel(&f.model);
+    EXPECT_LT(need(0), before);
+
+    // Dragging a heading's edge may make a column narrower than its text.
+    f.grid.setColumnWidth(0, 200);
+    QWidget* header = f.grid.horizontalHeader()->viewport();
+    const int edge = f.grid.horizontalHeader()->sectionViewportPosition(0) + 199;
+    const int y = f.grid.horizontalHeader()->height() / 2;
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(edge - 195, y), header->mapToGlobal(QPointF(edge - 195, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &move);
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge - 195, y));
+    EXPECT_LT(f.grid.columnWidth(0), need(0));
 }

@@ -4,6 +4,7 @@
 #include "platform/Fakes.h"
 
 #include "support/ItemsDataset.h"
+#include <QApplication>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
@@ -107,6 +108,20 @@ TEST(DatasetBinding, OpenCellEditorBelongsToTheRowItWasOpenedIn)
     e.grid->setCurrentIndex(e.ds.index(1, 0));
     EXPECT_EQ(e.ds.currentRow(), 1);
     EXPECT_EQ(e.stored(), (QStringList{U("b/2"), U("c/3"), U("z/1")}));
+}
+
+TEST(DatasetBinding, InsertFromTheNavigatorLeavesTheKeyboardInTheNewRow)
+{
+    GridEnv e;
+    e.page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e.page));
+    QToolButton* insert = e.nav->button(RecordNavigator::Insert);
+    insert->setFocus();
+    ASSERT_TRUE(insert->hasFocus());
+    QTest::keyClick(insert, Qt::Key_Space);
+    ASSERT_EQ(e.ds.state(), DbDataset::State::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), e.grid);
+    EXPECT_EQ(e.grid->currentIndex().row(), e.ds.currentRow());
 }
 
 TEST(DatasetBinding, NavigatorButtonsDriveTheDataset)

@@ -10,10 +10,13 @@
 #include "support/TestUtil.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
+#include <QMap>
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -478,3 +481,35 @@ TEST(InportWindow, InstalledHookImportsAndKeepsTheFile)
 }
 
 } // namespace
+
+TEST(InportWindow, EachTableGetsACompactWindow)
+{
+    // Opened for one table after another, the window fits the shown panel:
+    // no room is kept for a taller panel of an earlier opening.
+    Win e;
+    const struct { const char* table; QWidget* ListImportDialog::*panel; } order[] = {
+        {"ENTLIST", &ListImportDialog::Pn_ENTLIST}, {"ENTGRUP", &ListImportDialog::Pn_ENTGRUP},
+        {"ENTDRVE", &ListImportDialog::Pn_ENTDRVE}, {"ENTLIST", &ListImportDialog::Pn_ENTLIST},
+        {"ENTDRVE", &ListImportDialog::Pn_ENTDRVE},
+    };
+    QMap<QString, int> heights;
+    for (const auto& o : order) {
+        SCOPED_TRACE(o.table);
+        QString file;
+        e.run(U(o.table), file, [&](ListImportDialog& w) {
+            w.show();
+            QCoreApplication::processEvents();
+            QWidget* panel = w.*o.panel;
+            ASSERT_TRUE(panel->isVisible());
+            EXPECT_LE(panel->height(), panel->sizeHint().height());
+            // Nothing but the layout's own spacing between the panel and the buttons.
+            EXPECT_LE(w.Bt_Exec->geometry().top() - panel->geometry().bottom(), 3 * w.layout()->spacing() + 4);
+            if (heights.contains(U(o.table)))
+                EXPECT_EQ(w.height(), heights[U(o.table)]);
+            heights[U(o.table)] = w.height();
+            w.hide();
+        });
+    }
+    EXPECT_GT(heights[U("ENTLIST")], heights[U("ENTDRVE")]);
+    EXPECT_EQ(heights[U("ENTGRUP")], heights[U("ENTDRVE")]);
+}

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -689,6 +690,42 @@ TEST_F(MainWindowBehaviourTest, TabsAreDrawnInTheirPageControlsColours)
     EXPECT_EQ(colourAt(road, road->currentIndex()), QColor(0xDF, 0xFF, 0xFF));
     EXPECT_EQ(colourAt(main, w->Pg_Main->currentIndex()), QColor(0xDD, 0xFF, 0xDD));
     EXPECT_EQ(colourAt(main, mainTab), face);
+}
+
+TEST_F(MainWindowBehaviourTest, TabCaptionsShareOneVerticalCentre)
+{
+    // The middle of each caption's ink, from the top of its tab: captions in
+    // Latin letters come from another face than the Japanese ones, and
+    // must not sit higher or lower for it.
+    QTabBar* bar = w->Pg_Main->tabBar();
+    const QImage img = bar->grab().toImage();
+    QList<double> centres;
+    QStringList captions;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i))
+            continue;
+        const QRect r = bar->tabRect(i);
+        int top = -1, bottom = -1;
+        for (int y = r.top() + 3; y < r.bottom(); ++y)
+            for (int x = r.left() + 3; x < r.right() - 3; ++x)
+                if (img.pixelColor(x, y).lightness() < 110) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+        ASSERT_GE(top, 0) << bar->tabText(i).toStdString();
+        centres << (top + bottom) / 2.0 - r.top();
+        captions << bar->tabText(i);
+    }
+    ASSERT_GE(centres.size(), 5);
+    const auto [lo, hi] = std::minmax_element(centres.begin(), centres.end());
+    EXPECT_LE(*hi - *lo, 2.0) << captions.join(U(" ")).toStdString() << " lowest "
+                              << captions[hi - centres.begin()].toStdString() << " highest "
+                              << captions[lo - centres.begin()].toStdString();
+    // And the middle of the tab.
+    const QRect first = bar->tabRect(bar->currentIndex());
+    EXPECT_NEAR(centres.first(), first.height() / 2.0, 3.0);
 }
 
 // ---- buttons -------------------------------------------------------------------------------------
