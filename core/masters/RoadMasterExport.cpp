@@ -1,5 +1,7 @@
 #include "core/masters/RoadMasterExport.h"
 
+#include "core/files/AtomicFile.h"
+
 #include "core/base/Errors.h"
 #include "core/database/Database.h"
 #include "core/database/DbDataset.h"
@@ -9,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -19,19 +20,20 @@ const QString kUnknown = QStringLiteral("(不明分)");
 
 void saveFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw TvError(QStringLiteral("%1 を書き込めません。").arg(QDir::toNativeSeparators(path)));
+    WriteFileAtomically(path, bytes, QStringLiteral("%1 を書き込めません。").arg(QDir::toNativeSeparators(path)));
 }
 
-// Every spelling of NAME in FOLDER: the loader matches names without regard
-// to letter case, so a stale "CORPMAS.ORG" must go as well as "CORPMAS.org".
-void deleteIgnoringCase(const QString& folder, const QString& name)
+// Every spelling of NAME in FOLDER but KEEP: the loader matches names without
+// regard to letter case, so a stale "CORPMAS.ORG" must go as well as
+// "CORPMAS.org".
+void deleteIgnoringCase(const QString& folder, const QString& name, const QString& keep = QString())
 {
-    for (;;) {
-        const QString path = FindFileIgnoringCase(folder, name);
-        if (path.isEmpty())
-            return;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files)) {
+        if (entry.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString path = QDir(folder).filePath(entry);
+        if (path == keep)
+            continue;
         if (!QFile::remove(path))
             throw TvError(QStringLiteral("%1 を削除できません。").arg(QDir::toNativeSeparators(path)));
     }
@@ -58,10 +60,6 @@ QStringList ExportRoadMasters(const QSqlDatabase& db, const QString& dataFolder,
 {
     QStringList written;
     for (const QString& table : RoadMasterTables()) {
-        // The old files of every spelling go first: a table without rows
-        // is left with none.
-        for (const QString& ext : {QStringLiteral(".org"), QStringLiteral(".csv")})
-            deleteIgnoringCase(dataFolder, table + ext);
 
         QSqlQuery q = DbExec(db, QStringLiteral("select * from ") + table);
         const QSqlRecord rec = q.record();
@@ -75,8 +73,12 @@ QStringList ExportRoadMasters(const QSqlDatabase& db, const QString& dataFolder,
                 row << (q.value(i).isNull() ? QString() : q.value(i).toString());
             rows << row;
         }
-        if (rows.isEmpty())
+        if (rows.isEmpty()) {
+            // A table without rows is left with no files.
+            for (const QString& ext : {QStringLiteral(".org"), QStringLiteral(".csv")})
+                deleteIgnoringCase(dataFolder, table + ext);
             continue;
+        }
 
         const QStringList other = otherRow(table);
         if (!other.isEmpty()) {
@@ -90,11 +92,21 @@ QStringList ExportRoadMasters(const QSqlDatabase& db, const QString& dataFolder,
         const QStringList lines = RoadMasterLines(header, rows);
         const QByteArray plain = RoadMasterPlainFile(lines);
         const QByteArray scrambled = RoadMasterScrambledFile(lines);
-        for (const QString& folder : {dataFolder, exeFolder}) {
-            const QString base = folder + QLatin1Char('/') + table;
-            saveFile(base + QStringLiteral(".csv"), plain);
-            saveFile(base + QStringLiteral(".org"), scrambled);
-            written << base + QStringLiteral(".csv") << base + QStringLiteral(".org");
+        // The data folder's files are the work: each replaced whole, and only
+        // then the other spellings of its name removed.
+        const QString base = dataFolder + QLatin1Char('/') + table;
+        for (const auto& [ext, bytes] : {std::pair{QStringLiteral(".csv"), plain}, std::pair{QStringLiteral(".org"), scrambled}}) {
+            saveFile(base + ext, bytes);
+            deleteIgnoringCase(dataFolder, table + ext, base + ext);
+            written << base + ext;
+        }
+        // The copies beside the program are for distribution; a program
+        // folder that cannot be written (a normal install) is passed over.
+        if (!exeFolder.isEmpty() && QDir(exeFolder) != QDir(dataFolder)) {
+            const QString copy = exeFolder + QLatin1Char('/') + table;
+            for (const auto& [ext, bytes] : {std::pair{QStringLiteral(".csv"), plain}, std::pair{QStringLiteral(".org"), scrambled}})
+                if (TryWriteFileAtomically(copy + ext, bytes))
+                    written << copy + ext;
         }
     }
     return written;

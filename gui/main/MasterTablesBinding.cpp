@@ -1,6 +1,7 @@
 #include "gui/main/MasterTablesBinding.h"
 
 #include "core/base/Errors.h"
+#include "core/files/AtomicFile.h"
 #include "core/files/Shell.h"
 #include "core/text/Sjis.h"
 #include "gui/main/MainWindowUi.h"
@@ -14,7 +15,6 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 namespace {
@@ -247,8 +247,7 @@ bool MasterTablesBinding::writeBackup(const QString& table)
     if (folder.isEmpty())
         folder = platform::userFolders().homeFolder();
     const QString path = MasterTables::BackupFileName(folder, table);
-    QSaveFile f(path);
-    if (folder.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(SjisLinesToFile(lines)) < 0 || !f.commit()) {
+    if (folder.isEmpty() || !TryWriteFileAtomically(path, SjisLinesToFile(lines))) {
         platform::notifier().error(T("CSVﾌｧｲﾙに保存できませんでした。\r\r") + QDir::toNativeSeparators(path));
         return false;
     }

@@ -1,4 +1,5 @@
 #include "core/masters/RoadMasterExport.h"
+#include "core/files/AtomicFile.h"
 
 #include "acquisition/UsageDb.h"
 #include "core/database/DbDataset.h"
@@ -137,12 +138,29 @@ TEST_F(RoadMasterExportTest, TableWithoutRowsLosesItsOldDataFilesAndGetsNone)
     EXPECT_EQ(readAll(exe + U("/ICMAS.org")), QByteArray("old"));
 }
 
-TEST_F(RoadMasterExportTest, UnwritableFolderThrows)
+// The copies beside the program are passed over where that folder cannot be
+// written (a normal install); the data folder's files are the work and stand.
+TEST_F(RoadMasterExportTest, UnwritableProgramFolderIsPassedOver)
 {
     corp(U("01"), U("A"));
-    EXPECT_THROW(ExportRoadMasters(u.db, data, u.dir.path() + U("/no/such/folder")), TvError);
-    // The data-folder files went out before the failure and stay.
+    QStringList written;
+    EXPECT_NO_THROW(written = ExportRoadMasters(u.db, data, u.dir.path() + U("/no/such/folder")));
     EXPECT_NE(readAll(data + U("/CORPMAS.org")), QByteArray("<missing>"));
+    EXPECT_EQ(written, (QStringList{data + U("/CORPMAS.csv"), data + U("/CORPMAS.org")}));
+}
+
+// An unwritable data folder fails the export, and the files there stay as
+// they were.
+TEST_F(RoadMasterExportTest, FullDataFolderThrowsAndKeepsTheOldFiles)
+{
+    corp(U("01"), U("A"));
+    ExportRoadMasters(u.db, data, exe);
+    const QByteArray before = readAll(data + U("/CORPMAS.csv"));
+    corp(U("02"), U("B"));
+    InjectWriteFaultForTesting(InjectedWriteFault{0, ENOSPC});
+    EXPECT_THROW(ExportRoadMasters(u.db, data, exe), TvError);
+    InjectWriteFaultForTesting(std::nullopt);
+    EXPECT_EQ(readAll(data + U("/CORPMAS.csv")), before);
 }
 
 TEST_F(RoadMasterExportTest, LoadStepReadsTheExportBack)
