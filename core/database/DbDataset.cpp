@@ -708,7 +708,7 @@ bool DbDataset::leaveRow()
     if (!isEditing())
         return true;
     if (isModified())
-        return post();
+        return postInPlace();
     cancel();
     return true;
 }
@@ -739,6 +739,18 @@ bool DbDataset::post()
 {
     if (!isEditing())
         return true;
+    if (!postInPlace())
+        return false;
+    // A table shown in an order takes the written row to its place in it,
+    // the cursor with it. (A row written on the way to another row stays:
+    // the move is to the row the user pointed at.)
+    if (!indexFields_.isEmpty() && open_ && !isEditing())
+        refresh();
+    return true;
+}
+
+bool DbDataset::postInPlace()
+{
     const int row = editRow_;
     if (!doPost())
         return false;

@@ -139,7 +139,8 @@ public:
     // A new empty row before the current one (pending until posted).
     bool insertRecord();
     // Writes the row in edit (INSERT or UPDATE by key), re-reads it as stored
-    // and runs afterPost. A refused write reports the engine's message and
+    // and runs afterPost; a table in an index order is then re-read, so the
+    // row stands at its place in that order. A refused write reports the engine's message and
     // keeps the row in edit. True when nothing was pending.
     bool post();
     void cancel();
@@ -205,6 +206,7 @@ private:
     int findKey(const QByteArray& key) const;
     bool leaveRow();
     bool doPost();
+    bool postInPlace();
     void reread(int row);
     void emitRowChanged(int row);
     void emitCursor();

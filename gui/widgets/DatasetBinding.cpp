@@ -249,6 +249,14 @@ void BindGrid(DbDataset* ds, DataGrid* grid, RecordNavigator* nav)
         nav->button(B::Cancel)->setEnabled(editable && ds->isEditing());
     };
     QObject::connect(ds, &DbDataset::stateChanged, nav, enable);
+    if (auto* delegate = dynamic_cast<DbFieldDelegate*>(grid->itemDelegate())) {
+        QObject::connect(delegate, &DbFieldDelegate::editorTyped, nav, [ds, nav] {
+            if (ds->isOpen() && !ds->isReadOnly()) {
+                nav->button(B::Post)->setEnabled(true);
+                nav->button(B::Cancel)->setEnabled(true);
+            }
+        });
+    }
     enable();
 }
 
@@ -284,6 +292,7 @@ QWidget* DbFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         const DbField& def = dataset_->fields()[f];
         edit->setValidator(new FieldValidator(def.kind, dataset_->maxBytes(f), edit));
     }
+    connect(edit, &QLineEdit::textEdited, this, &DbFieldDelegate::editorTyped);
     return w;
 }
 

@@ -29,12 +29,18 @@ int ColumnPixelWidth(int width, const QFontMetrics& fm);
 // field's size in Windows-31J bytes, number fields to number characters.
 // Painting goes to PAINTER (the grid's own delegate) when given.
 class DbFieldDelegate : public QStyledItemDelegate {
+    Q_OBJECT
 public:
     DbFieldDelegate(DbDataset* dataset, QAbstractItemDelegate* painter, QObject* parent);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+
+signals:
+    // The user typed in a cell editor: there is something to post or drop
+    // before the dataset itself hears of it.
+    void editorTyped() const;
 
 private:
     QPointer<DbDataset> dataset_;

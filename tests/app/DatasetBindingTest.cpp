@@ -176,3 +176,29 @@ TEST(DatasetBinding, ColumnWidthsFollowTheDisplayWidths)
     EXPECT_EQ(e.grid->columnWidth(0), ColumnPixelWidth(8, fm));
     EXPECT_EQ(e.grid->columnWidth(1), ColumnPixelWidth(10, fm));
 }
+
+// Typing in a cell lights the post and cancel buttons at once; a posted row
+// goes to its place in the grid's order, the cursor with it.
+TEST(DatasetBinding, TypingEnablesPostAndAPostedRowTakesItsPlaceInTheOrder)
+{
+    GridEnv e;
+    QToolButton* post = e.nav->button(RecordNavigator::Post);
+    ASSERT_FALSE(post->isEnabled());
+    const QModelIndex cell = e.ds.index(0, 0);
+    e.grid->setCurrentIndex(cell);
+    e.grid->edit(cell);
+    auto* editor = e.grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, U("d"));
+    EXPECT_TRUE(post->isEnabled());
+    EXPECT_TRUE(e.nav->button(RecordNavigator::Cancel)->isEnabled());
+
+    post->click();
+    EXPECT_EQ(e.stored(), (QStringList{U("b/2"), U("c/3"), U("d/1")}));
+    EXPECT_EQ(e.ds.value(0, U("NAME")).toString(), U("b"));
+    EXPECT_EQ(e.ds.currentRow(), 2);
+    EXPECT_EQ(e.ds.value(2, U("NAME")).toString(), U("d"));
+    EXPECT_EQ(e.grid->currentIndex().row(), 2);
+    EXPECT_FALSE(post->isEnabled());
+}
