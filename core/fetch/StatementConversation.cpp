@@ -247,7 +247,8 @@ void StatementConversation::RunFetch()
     gaugeMaximum_ = r.gaugeMaximum;
     progress_->ShowGauge(gaugeValue_, gaugeMaximum_);
     progress_->ShowLogin(QString());
-    progress_->ShowStep(QString());
+    // Said before the first wait: a slow service never leaves a blank window.
+    SetStatus(kInit);
     rows_->clear();
 
     Parse.DebugMode = r.debugMode;

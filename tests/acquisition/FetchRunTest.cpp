@@ -36,7 +36,7 @@ using namespace site;
 
 struct RecordingHost : FetchRunHost, ConversationProgress {
     QStringList messages;   // "I:", "W:" or "E:" and the text
-    QStringList problems, statuses;
+    QStringList problems, statuses, steps;
     QList<int> stored;
     int busy = 0, conversations = 0, conversationsEnded = 0, storings = 0, storingsEnded = 0, newPairs = 0;
 
@@ -63,7 +63,7 @@ struct RecordingHost : FetchRunHost, ConversationProgress {
     void Stored(int editAfter) override { stored << editAfter; }
 
     void ShowLogin(const QString&) override {}
-    void ShowStep(const QString&) override {}
+    void ShowStep(const QString& t) override { steps << t; }
     void ShowGauge(int, int) override {}
     void Warn(const QString& t) override { messages << U("W:") + t; }
 };
@@ -183,8 +183,11 @@ TEST_F(FetchRuns, AnUnreachableServiceStoresNothingButCounts)
     EXPECT_EQ(host.messages,
               QStringList{U("E:ｲﾝﾀｰﾈｯﾄ接続にｴﾗｰが発生しました。\r通常のｲﾝﾀｰﾈｯﾄ接続が可能な状態かどうかを確認して下さい。")});
     EXPECT_EQ(host.statuses, QStringList{U("4/05 9:00 ｲﾝﾀｰﾈｯﾄ接続ｴﾗｰ")});
-    EXPECT_FALSE(QFile::exists(csvPath())); // the old file went once the request passed
+    EXPECT_FALSE(QFile::exists(csvPath())); // no rows came: the old file of that name goes
     EXPECT_EQ(host.storings, 0);
+    // The window said what it was doing before the first wait.
+    ASSERT_FALSE(host.steps.isEmpty());
+    EXPECT_EQ(host.steps.first(), U("初期処理中..."));
     EXPECT_EQ(s.RunCount, 1);
 }
 
