@@ -5,6 +5,7 @@
 #include "core/database/Database.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
+#include "core/text/Utf8Text.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +17,6 @@
 
 namespace {
 
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString CR = QStringLiteral("\r");
 

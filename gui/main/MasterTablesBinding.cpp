@@ -8,6 +8,7 @@
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/DatasetBinding.h"
 #include "platform/Platform.h"
+#include "core/text/Utf8Text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +20,6 @@
 
 namespace {
 
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString CR = QStringLiteral("\r");
 
