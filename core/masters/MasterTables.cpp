@@ -17,7 +17,6 @@
 
 namespace {
 
-
 const QString CR = QStringLiteral("\r");
 
 // Shortest decimal text of a code (12, 12.5).

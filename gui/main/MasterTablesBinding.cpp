@@ -20,7 +20,6 @@
 
 namespace {
 
-
 const QString CR = QStringLiteral("\r");
 
 } // namespace
