@@ -504,8 +504,9 @@ TEST(InportWindow, EachTableGetsACompactWindow)
             EXPECT_LE(panel->height(), panel->sizeHint().height());
             // Nothing but the layout's own spacing between the panel and the buttons.
             EXPECT_LE(w.Bt_Exec->geometry().top() - panel->geometry().bottom(), 3 * w.layout()->spacing() + 4);
-            if (heights.contains(U(o.table)))
+            if (heights.contains(U(o.table))) {
                 EXPECT_EQ(w.height(), heights[U(o.table)]);
+            }
             heights[U(o.table)] = w.height();
             w.hide();
         });
