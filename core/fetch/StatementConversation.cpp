@@ -580,6 +580,12 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
 bool StatementConversation::CollectPages(QStringList& loginRows, QString* failure)
 {
     for (int pages = 0;; ++pages) {
+        // A page cut off or garbled on the way holds part of its rows, or
+        // none, and maybe no next-page link: the login is not read whole.
+        if (!Parse.StatementComplete) {
+            *failure = QStringLiteral("明細ﾍﾟｰｼﾞを正しく読めませんでした。");
+            return false;
+        }
         loginRows.append(Parse.PageRows);
         const QString next = Parse.LinkMap.value(QStringLiteral("NEXT"));
         if (next.isEmpty())
