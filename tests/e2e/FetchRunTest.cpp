@@ -202,3 +202,54 @@ TEST_F(FetchRun, UnattendedFetchWritesTheCsvStoresTheRowsAndKeepsEdits)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), expected);
 }
+
+// A result page cut off on the way fails its login: what the first fetch
+// stored for that login stays as it was, and the other login is stored.
+TEST_F(FetchRun, ACutResultPageKeepsTheStoredRowsOfItsLogin)
+{
+    Svc::Account b;
+    b.userId = U("user02");
+    b.password = U("pw2");
+    b.cards = {{U("5555666677778888"), QString()}};
+    for (int i = 0; i < 4; ++i)
+        b.rows << makeRow(U("78"), U("5555666677778888"), QDate(2024, 3, 5), QTime(8 + i, 0), U("三郷"), U("加平"), 410 + i);
+    service.addAccount(b);
+
+    EXPECT_EQ(run(), 1) << runLog().toStdString(); // makes the database
+    withDb([](QSqlDatabase& db) {
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00','user01','pw 1','')"));
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:01','user02','pw2','')"));
+    });
+    EXPECT_EQ(run(), 0) << runLog().toStdString();
+
+    const auto rowsOf = [this](const char* card) {
+        QStringList out;
+        withDb([&](QSqlDatabase& db) {
+            QSqlQuery q = DbExec(db, U("select CARNO,UDATE,UTIME,ICIN,ICOUT,PRICE,GDATTIM from USEHIST where ETCCARD=:C order by UTIME"),
+                                 {{U("C"), U(card)}});
+            while (q.next()) {
+                QStringList v;
+                for (int i = 0; i < 7; ++i)
+                    v << q.value(i).toString();
+                out << v.join(U("|"));
+            }
+        });
+        return out;
+    };
+    const QStringList storedB = rowsOf("5555666677778888");
+    const QStringList storedA = rowsOf("1234567890125678");
+    ASSERT_EQ(storedB.size(), 4);
+    ASSERT_EQ(storedA.size(), 2);
+
+    service.setDamagedResults(Svc::Damage::Cut, U("user02"), 1, 0.5);
+    QFile::remove(fresh + U("/") + QDir(fresh).entryList({U("Exec*.log")}).value(0));
+    EXPECT_EQ(run(), 2) << runLog().toStdString();
+    const QString log = runLog();
+    EXPECT_TRUE(log.contains(U("・user02 : 明細ﾍﾟｰｼﾞを正しく読めませんでした。"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(U("・user01"))) << log.toStdString();
+    EXPECT_EQ(rowsOf("5555666677778888"), storedB);
+    // The good login was fetched and stored again, with this run's time.
+    const QStringList againA = rowsOf("1234567890125678");
+    ASSERT_EQ(againA.size(), 2);
+    EXPECT_NE(againA, storedA);
+}
