@@ -286,6 +286,47 @@ TEST_F(WebGet, CancelKeepsTheRowsSoFarAndWarns)
     EXPECT_EQ(fakes.notifier->texts(), QStringList{U("取得を中断します。\r\r※直前までに取得したデータは処理されます。")});
 }
 
+// The session ends the program while the second login waits for a page:
+// the first login's rows stay, the second's reason says it was interrupted
+// and the third is not tried.
+TEST_F(WebGet, AnEndedProgramInterruptsTheLoginUnderWay)
+{
+    Site site;
+    site.pages[U("whole")] = {resultPage({row(U("2024/03/02"), U("10:00"), U("1234********5678"), U("品川 1"), 800)}, QString(), {})};
+    site.pages[U("p1")] = {resultPage({row(U("2024/03/03"), U("10:00"), U("1234********5678"), U("品川 1"), 900)}, U("2"), {})};
+    bool ending = false;
+    c.TerminationRequested = [&ending] { return ending; };
+    c.BrowserFactory = [&] {
+        auto b = site.make();
+        auto* fake = static_cast<FakeBrowser*>(b.get());
+        auto route = fake->router;
+        fake->router = [&site, route](const QString& what) -> std::optional<QString> {
+            if (what.contains(U("submitKensaku")))
+                return site.lastUser == U("first") ? U("whole") : U("p1");
+            if (what.contains(U("pageNo=2")))
+                return std::nullopt; // held by the service
+            return route(what);
+        };
+        auto before = fake->beforeScript;
+        fake->beforeScript = [before, &ending](const QString& code) {
+            before(code);
+            if (code.contains(U("pageNo=2")))
+                ending = true;
+        };
+        return b;
+    };
+    req.logins = {{U("first"), U("pw"), U("")}, {U("second"), U("pw"), U("")}, {U("third"), U("pw"), U("")}};
+    c.Execute(req, rows, w);
+    ASSERT_EQ(c.Outcomes.size(), 2);
+    EXPECT_TRUE(c.Outcomes[0].ok);
+    EXPECT_FALSE(c.Outcomes[1].ok);
+    EXPECT_EQ(c.Outcomes[1].reason, U("処理が中断されました。"));
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_TRUE(c.Interrupted());
+    EXPECT_FALSE(c.Cancelled());
+    EXPECT_TRUE(fakes.notifier->texts().isEmpty());
+}
+
 TEST(WebGetText, LoginLine)
 {
     EXPECT_EQ(StatementConversation::LoginLine(U("u"), QDate(2024, 3, 5), QDate(2024, 3, 5)), U("u : 24/03/05"));
