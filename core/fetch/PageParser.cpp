@@ -17,6 +17,10 @@ constexpr QChar kMarker(char16_t(0xFFFF));
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// How the service says that a search found nothing ("該当するご利用明細は
+// ありません。").
+const QString kNoStatementNotice = QStringLiteral("明細はありません");
+
 // The page as the code page sees it: characters it cannot hold become "?".
 QString pageText(const QString& s)
 {
@@ -179,8 +183,6 @@ QString CleanCellText(const QString& cellHtml)
     s.replace(kMarker, u',');
     return s;
 }
-
-const QString kNoStatementNotice = QStringLiteral("明細はありません");
 
 void ParsePage(PageParseState& st)
 {

@@ -79,9 +79,6 @@ void ParseCards(const QString& html, NameValueList& cardMap, bool debugMode = fa
 // state.StatementComplete; reads state.SearchMode and state.CardMap.
 void ParseStatementRows(const QString& html, PageParseState& state);
 
-// The text by which the service says that a search found nothing.
-extern const QString kNoStatementNotice;
-
 // One cell's HTML as plain text; a line-break tag becomes a comma (a value
 // separator of the raw record), commas of the text are dropped.
 QString CleanCellText(const QString& cellHtml);

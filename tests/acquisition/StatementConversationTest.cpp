@@ -200,10 +200,11 @@ TEST_F(WebGet, ADamagedResultPageDropsItsLogin)
             auto* fake = static_cast<FakeBrowser*>(b.get());
             auto route = fake->router;
             fake->router = [&site, route](const QString& what) -> std::optional<QString> {
-                for (const char* step : {"submitKensaku", "pageNo=2", "taisyoYM=202402"})
+                const std::pair<const char*, const char*> steps[] = {
+                    {"submitKensaku", "p1"}, {"pageNo=2", "p2"}, {"taisyoYM=202402", "feb"}};
+                for (const auto& [step, page] : steps)
                     if (what.contains(U(step)))
-                        return site.lastUser + (QString::fromLatin1(step) == U("submitKensaku") ? U("p1")
-                                                : QString::fromLatin1(step) == U("pageNo=2") ? U("p2") : U("feb"));
+                        return site.lastUser + U(page);
                 return route(what);
             };
             return b;

@@ -251,9 +251,9 @@ TEST_F(FetchRun, ACutResultPageKeepsTheStoredRowsOfItsLogin)
     ASSERT_EQ(storedA.size(), 2);
 
     service.setDamagedResults(Svc::Damage::Cut, U("user02"), 1, 0.5);
-    QFile::remove(fresh + U("/") + QDir(fresh).entryList({U("Exec*.log")}).value(0));
+    const qsizetype logged = runLog().size();
     EXPECT_EQ(run(), 2) << runLog().toStdString();
-    const QString log = runLog();
+    const QString log = runLog().mid(logged);
     EXPECT_TRUE(log.contains(U("・user02 : 明細ﾍﾟｰｼﾞを正しく読めませんでした。"))) << log.toStdString();
     EXPECT_FALSE(log.contains(U("・user01"))) << log.toStdString();
     EXPECT_EQ(rowsOf("5555666677778888"), storedB);
