@@ -75,11 +75,11 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--card-links"))
             service.setCardLinks(true);
         else if (a == QLatin1String("--damage") && i + 1 < args.size()) {
-            const QString d = args[++i];
             using D = FakeStatementService::Damage;
-            service.setDamagedResults(d == QLatin1String("cut") ? D::Cut : d == QLatin1String("garbled") ? D::Garbled
-                                      : d == QLatin1String("held")                                      ? D::Held
-                                                                                                        : D::None);
+            const QHash<QString, D> kinds{{QStringLiteral("cut"), D::Cut},
+                                          {QStringLiteral("garbled"), D::Garbled},
+                                          {QStringLiteral("held"), D::Held}};
+            service.setDamagedResults(kinds.value(args[++i], D::None));
         } else if (a == QLatin1String("--pages") && i + 1 < args.size())
             service.setRowsPerPage(args[++i].toInt());
         else if (a.toUShort() > 0)
