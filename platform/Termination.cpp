@@ -11,14 +11,21 @@ namespace platform {
 
 namespace {
 int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_requested = 0;
 
 void onSignal(int)
 {
+    g_requested = 1;
     const char c = 1;
     // Only async-signal-safe calls here; the event loop does the rest.
     [[maybe_unused]] const auto n = ::write(g_pipe[0], &c, 1);
 }
 } // namespace
+
+bool TerminationRequested()
+{
+    return g_requested != 0;
+}
 
 void QuitOnTerminationSignals()
 {

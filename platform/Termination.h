@@ -5,4 +5,7 @@
 
 namespace platform {
 void QuitOnTerminationSignals();
+// True once such a signal arrived. Set by the signal itself, so that long
+// work running in nested waits sees it even before the event loop runs.
+bool TerminationRequested();
 }

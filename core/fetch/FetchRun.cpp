@@ -129,6 +129,7 @@ int FetchRun::Run(const FetchRequest& r)
         Conversation.Execute(talk, s.FetchedRows, progress);
     }
     const bool reached = Conversation.TopPageReached;
+    const bool interrupted = Conversation.Interrupted();
     int n = int(s.FetchedRows.size());
     if (!reached) {
         s.FetchedRows.clear();
@@ -155,7 +156,7 @@ int FetchRun::Run(const FetchRequest& r)
             host_.Stored(r.editAfter);
     }
 
-    if (!reached)
+    if (!reached && !interrupted)
         Tell(Kind::Error, QStringLiteral("ｲﾝﾀｰﾈｯﾄ接続にｴﾗｰが発生しました。\r通常のｲﾝﾀｰﾈｯﾄ接続が可能な状態かどうかを確認して下さい。"));
     if (s.RunCount < 100000000) {
         ++s.RunCount;
@@ -164,7 +165,7 @@ int FetchRun::Run(const FetchRequest& r)
     s.FetchedRows.clear();
 
     // The result, with every login that failed.
-    if (!reached) {
+    if (!reached && !interrupted) {
         host_.Status(stamp() + QStringLiteral(" ｲﾝﾀｰﾈｯﾄ接続ｴﾗｰ"));
         return 1;
     }
@@ -174,6 +175,15 @@ int FetchRun::Run(const FetchRequest& r)
             failed << QStringLiteral("・%1 : %2").arg(o.userId, o.reason);
     const QString count = QStringLiteral(" 取得ﾃﾞｰﾀ件数 %1件").arg(n);
     host_.Status(stamp() + QLatin1Char(' ') + count.trimmed());
+    if (interrupted) {
+        // The program is being ended: the logins that were read whole are
+        // stored, the one under way is not, and no run reads as complete.
+        QString text = QStringLiteral("処理が中断されました。") + count;
+        if (!failed.isEmpty())
+            text += QStringLiteral("\r\r次のﾛｸﾞｲﾝは取得できませんでした。\r") + failed.join(QLatin1Char('\r'));
+        Tell(Kind::Error, text);
+        return 1;
+    }
     if (Conversation.Cancelled() && failed.isEmpty()) {
         Tell(Kind::Information, QStringLiteral("取得を中断しました。") + count);
         return 1;

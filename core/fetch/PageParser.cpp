@@ -17,6 +17,10 @@ constexpr QChar kMarker(char16_t(0xFFFF));
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// How the service says that a search found nothing ("該当するご利用明細は
+// ありません。").
+const QString kNoStatementNotice = QStringLiteral("明細はありません");
+
 // The page as the code page sees it: characters it cannot hold become "?".
 QString pageText(const QString& s)
 {
@@ -184,6 +188,7 @@ void ParsePage(PageParseState& st)
 {
     st.PageParsed = false;
     st.ErrorPage = false;
+    st.StatementComplete = false;
     dumpLines(st.DebugMode, st.DataFolder, "HTML_source(1befor).txt", splitLines(st.PageHtml));
 
     QString s = pageText(st.PageHtml);
@@ -402,14 +407,31 @@ void ParseCards(const QString& html, NameValueList& cardMap, bool debugMode,
 void ParseStatementRows(const QString& html, PageParseState& st)
 {
     st.PageRows.clear();
+    st.StatementComplete = false;
 
     QStringList records;
     QStringList pending;
+    // Whether the page arrived whole: a browser closes the elements of a
+    // document cut off on the way, so only what follows the statement
+    // table (its closing tag, then a link of the page) shows that it ended
+    // where the service ended it.
+    bool notice = false;
+    bool tableClosed = false;
+    bool linkAfterTable = false;
     for (const QString& line : splitLines(pageText(html))) {
         const QString l = lowerAscii(line);
+        if (line.contains(kNoStatementNotice))
+            notice = true;
         if (TrimBoth(l).isEmpty() || l.contains(QLatin1String("<h2"))
-            || l.contains(QLatin1String("meisaicaption")) || !l.contains(QLatin1String("meisaivalue")))
+            || l.contains(QLatin1String("meisaicaption")) || !l.contains(QLatin1String("meisaivalue"))) {
+            if (tableClosed && (l.contains(QLatin1String("href=")) || l.contains(QLatin1String("onclick="))))
+                linkAfterTable = true;
+            if (l.contains(QLatin1String("</table")) && (!records.isEmpty() || !pending.isEmpty()))
+                tableClosed = true;
             continue;
+        }
+        tableClosed = false;
+        linkAfterTable = false;
         pending.append(CleanCellText(line));
         if (l.contains(QLatin1String("meisaivalue_biko"))) {
             QString rec;
@@ -424,6 +446,8 @@ void ParseStatementRows(const QString& html, PageParseState& st)
         }
     }
     dumpLines(st.DebugMode, st.DataFolder, "HTML_Text_1.txt", records);
+    st.StatementComplete = records.isEmpty() ? notice && pending.isEmpty()
+                                             : pending.isEmpty() && tableClosed && linkAfterTable;
 
     QStringList rows;
     for (const QString& rec : records) {

@@ -17,6 +17,10 @@ struct PageParseState {
     NameValueList LinkMap;
     NameValueList CardMap;   // card label = card number
     QStringList PageRows;    // FetchedUsageRow texts of the last statement page
+    // The last statement page arrived whole: its statement table is followed
+    // by the rest of the page, or it shows the service's no-data notice.
+    // A page cut off or garbled on the way leaves this false.
+    bool StatementComplete = false;
     QString SearchMode;      // "" or "C" (short row layout)
     bool DebugMode = false;  // write the parse dumps into DataFolder
     QString DataFolder;
@@ -71,8 +75,8 @@ void ParseLinks(const QString& html, NameValueList& linkMap, bool debugMode = fa
 void ParseCards(const QString& html, NameValueList& cardMap, bool debugMode = false,
                 const QString& dataFolder = QString());
 
-// Replaces state.PageRows by the page's statement rows; reads
-// state.SearchMode and state.CardMap.
+// Replaces state.PageRows by the page's statement rows and sets
+// state.StatementComplete; reads state.SearchMode and state.CardMap.
 void ParseStatementRows(const QString& html, PageParseState& state);
 
 // One cell's HTML as plain text; a line-break tag becomes a comma (a value

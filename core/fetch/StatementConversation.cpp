@@ -5,6 +5,7 @@
 #include "core/text/CsvUtil.h"
 #include "core/settings/Ini.h"
 #include "core/text/Sjis.h"
+#include "platform/Termination.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ const QString kLoginRetry = QStringLiteral("ﾛｸﾞｲﾝ中(再試行=%1)..."
 const QString kLogout = QStringLiteral("ﾛｸﾞｱｳﾄ中...");
 const QString kCriteria = QStringLiteral("検索条件の変更中...");
 const QString kSearch = QStringLiteral("ﾃﾞｰﾀ検索[取得]中...");
+
+const QString kInterrupted = QStringLiteral("処理が中断されました。");
 
 const QString kFuncLogin = QStringLiteral("1013000000");
 const QString kFuncLogout = QStringLiteral("1021000000");
@@ -46,6 +49,7 @@ void sortRows(QStringList& rows)
 StatementConversation::StatementConversation()
 {
     BrowserFactory = [] { return std::make_unique<WebEngineBrowser>(); };
+    TerminationRequested = [] { return platform::TerminationRequested(); };
 }
 
 StatementConversation::~StatementConversation() = default;
@@ -71,7 +75,7 @@ void StatementConversation::Wait(int ms)
         ParsePending();
         if (!deadline.hasExpired())
             QThread::msleep(qMin<qint64>(deadline.remainingTime(), 10));
-    } while (!deadline.hasExpired());
+    } while (!deadline.hasExpired() && !InterruptRequested());
 }
 
 void StatementConversation::SetStatus(const QString& text)
@@ -96,11 +100,19 @@ void StatementConversation::SetGaugeRange(int maximum)
     progress_->ShowGauge(gaugeValue_, gaugeMaximum_);
 }
 
+// An ended program stops the run like a cancel, but no wait may hold it.
+bool StatementConversation::InterruptRequested()
+{
+    if (!interrupted_ && TerminationRequested && TerminationRequested())
+        interrupted_ = true;
+    return interrupted_;
+}
+
 bool StatementConversation::CancelRequested()
 {
     if (RunStatus == 2)
         cancelled_ = true;
-    return RunStatus == 2;
+    return RunStatus == 2 || InterruptRequested();
 }
 
 void StatementConversation::SaveDebugText(const QString& fileName, const QStringList& lines)
@@ -133,6 +145,8 @@ bool StatementConversation::WaitReady()
         return false;
     int total = 0;
     while (Browser->busy() || Browser->readyState() < BrowserPort::Interactive) {
+        if (InterruptRequested())
+            return false;
         Wait(PollStep);
         total += PollStep;
         if (total > PageTimeout)
@@ -212,7 +226,7 @@ bool StatementConversation::RunScript(const QString& code, bool wait)
                     break;
                 if (Browser->busy())
                     started = true;
-                if ((!started && start.hasExpired()) || limit.hasExpired())
+                if ((!started && start.hasExpired()) || limit.hasExpired() || InterruptRequested())
                     break;
                 Wait(10);
             }
@@ -241,6 +255,7 @@ void StatementConversation::RunFetch()
 {
     const ConversationRequest& r = *req_;
     cancelled_ = false;
+    interrupted_ = false;
     Outcomes.clear();
 
     gaugeValue_ = 0;
@@ -311,15 +326,16 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
     LoginUrl.clear();
     cardCheckFlag_.clear();
 
+    // A step that failed because the program is being ended says so.
     auto fail = [&](const QString& reason) {
         outcome.ok = false;
-        outcome.reason = reason;
+        outcome.reason = InterruptRequested() ? kInterrupted : reason;
         Outcomes.append(outcome);
     };
     auto cancelled = [&] {
         if (!CancelRequested())
             return false;
-        outcome.reason = QStringLiteral("中断しました。");
+        outcome.reason = interrupted_ ? kInterrupted : QStringLiteral("中断しました。");
         Outcomes.append(outcome);
         return true;
     };
@@ -357,7 +373,7 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
     Parse.PageRows.clear();
     Parse.CardMap.clear();
     bool loggedIn = false;
-    for (int attempt = 1; attempt <= 5 && !loggedIn; ++attempt) {
+    for (int attempt = 1; attempt <= 5 && !loggedIn && !InterruptRequested(); ++attempt) {
         if (attempt > 1)
             SetStatus(kLoginRetry.arg(attempt));
         try {
@@ -581,6 +597,12 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
 bool StatementConversation::CollectPages(QStringList& loginRows, QString* failure)
 {
     for (int pages = 0;; ++pages) {
+        // A page cut off or garbled on the way holds part of its rows, or
+        // none, and maybe no next-page link: the login is not read whole.
+        if (!Parse.StatementComplete) {
+            *failure = QStringLiteral("明細ﾍﾟｰｼﾞを正しく読めませんでした。");
+            return false;
+        }
         loginRows.append(Parse.PageRows);
         const QString next = Parse.LinkMap.value(QStringLiteral("NEXT"));
         if (next.isEmpty())

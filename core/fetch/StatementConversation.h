@@ -70,13 +70,17 @@ public:
     int MaxPagesPerCollection = 1000;
     PageParseState Parse;       // page text, link map, card map, page rows
 
-    // The outcome of each login of the last run, and whether it was aborted.
+    // The outcome of each login of the last run, and whether it was aborted
+    // by the user or interrupted by the session (a termination signal).
     QList<LoginOutcome> Outcomes;
     bool Cancelled() const { return cancelled_; }
+    bool Interrupted() const { return interrupted_; }
 
     // Tests put a scripted browser and instant pauses in place.
     std::function<std::unique_ptr<BrowserPort>()> BrowserFactory;
     std::function<void(int)> Pause;
+    // Whether the program is being ended; tests put their own in place.
+    std::function<bool()> TerminationRequested;
 
     // The login line for a user and a period.
     static QString LoginLine(const QString& userId, const QDate& d1, const QDate& d2);
@@ -90,6 +94,7 @@ private:
     void ParsePending();
     void RunLogin(const ServiceLogin& login);
     bool CancelRequested();
+    bool InterruptRequested();
     void Wait(int ms);
     void SetStatus(const QString& text);
     void SetGauge(int value);
@@ -112,4 +117,5 @@ private:
     bool pageFailed_ = false;   // the last page opened by a script failed to load
     int parsedCount_ = 0;
     bool cancelled_ = false;
+    bool interrupted_ = false;
 };

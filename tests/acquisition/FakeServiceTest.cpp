@@ -80,7 +80,9 @@ public:
     explicit Client(const Service& service) : base_(service.baseUrl() + U("/")) {}
 
     Page get(const QString& url) { return finish(nam_.get(QNetworkRequest(base_.resolved(QUrl(url))))); }
-    Page post(const QString& url, const Fields& fields)
+    Page post(const QString& url, const Fields& fields) { return finish(send(url, fields)); }
+    // A post whose answer is not waited for; redirects are followed.
+    QNetworkReply* send(const QString& url, const Fields& fields)
     {
         QUrlQuery q;
         for (const auto& f : fields)
@@ -88,7 +90,8 @@ public:
                            QString::fromLatin1(QUrl::toPercentEncoding(f.second)));
         QNetworkRequest request(base_.resolved(QUrl(url)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        return finish(nam_.post(request, q.toString(QUrl::FullyEncoded).toLatin1()));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        return nam_.post(request, q.toString(QUrl::FullyEncoded).toLatin1());
     }
 
 private:
@@ -656,6 +659,70 @@ TEST_F(FakeService, AHangingTopPageHoldsTheRequestAndStillShutsDown)
     ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
     EXPECT_NE(reply->error(), QNetworkReply::NoError);
     delete reply;
+}
+
+// Damaged result pages still arrive as whole HTTP answers; only the pages
+// asked for are damaged.
+TEST_F(FakeService, DamagedResultPagesArriveWholeAtTheHttpLevel)
+{
+    Service::Account other = account();
+    other.userId = U("user02");
+    service.addAccount(other);
+    service.setRowsPerPage(2);
+    const Period period{QDate(2024, 2, 1), QDate(2024, 2, 29)};
+    auto firstPage = [&](Client& c, const QString& user) {
+        const Page menu = c.post(service.loginUrl(), {{U("risLoginId"), user}, {U("risPassword"), U("pw01")}});
+        const Page criteria = c.post(scriptUrl(menu.html, U("submitPage"), U("nextfunc=1014000000")), {});
+        const QString form = c.post(scriptUrl(criteria.html, U("submitSave"), U("")), {{U("sokoKbn"), U("0")}}).html;
+        return c.post(scriptUrl(form, U("submitKensaku"), U("")), searchFields(form, period, U("0"), QString(), {0, 1}));
+    };
+    Client whole(service);
+    const Page intact = firstPage(whole, U("user01"));
+    ASSERT_TRUE(intact.html.contains(U("</table>")));
+
+    service.setDamagedResults(Service::Damage::Cut, U("user01"), 1);
+    {
+        Client c(service);
+        const Page cut = firstPage(c, U("user01"));
+        EXPECT_EQ(cut.error, QNetworkReply::NoError);
+        EXPECT_TRUE(intact.html.startsWith(cut.html));
+        const qsizetype table = intact.html.indexOf(U("<table")), end = intact.html.indexOf(U("</table>"));
+        EXPECT_GT(cut.html.size(), table);
+        EXPECT_LT(cut.html.size(), end);
+        // The next page of the same month and the other user's pages are whole.
+        EXPECT_TRUE(c.get(nextPageUrl(intact.html)).html.contains(U("</table>")));
+        Client c2(service);
+        EXPECT_EQ(firstPage(c2, U("user02")).html.count(U("meisaiValue_biko")), 2);
+    }
+
+    service.setDamagedResults(Service::Damage::Garbled);
+    {
+        Client c(service);
+        const Page garbled = firstPage(c, U("user01"));
+        EXPECT_EQ(garbled.error, QNetworkReply::NoError);
+        EXPECT_FALSE(garbled.html.contains(U("<td")));
+        EXPECT_FALSE(garbled.html.contains(U("該当する")));
+        EXPECT_TRUE(garbled.html.contains(U("function submitPage"))); // the head came through
+    }
+
+    service.setDamagedResults(Service::Damage::Held, U("user02"));
+    {
+        Client c(service);
+        EXPECT_EQ(firstPage(c, U("user01")).html.count(U("meisaiValue_biko")), 2);
+        EXPECT_EQ(service.heldRequests(), 0);
+        const Page menu = c.post(service.loginUrl(), {{U("risLoginId"), U("user02")}, {U("risPassword"), U("pw01")}});
+        const Page criteria = c.post(scriptUrl(menu.html, U("submitPage"), U("nextfunc=1014000000")), {});
+        const QString form = c.post(scriptUrl(criteria.html, U("submitSave"), U("")), {{U("sokoKbn"), U("0")}}).html;
+        QNetworkReply* reply =
+            c.send(scriptUrl(form, U("submitKensaku"), U("")), searchFields(form, period, U("0"), QString(), {0, 1}));
+        QDeadlineTimer deadline(10000);
+        while (service.heldRequests() == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(service.heldRequests(), 1);
+        EXPECT_FALSE(reply->isFinished());
+        service.stop();
+        delete reply;
+    }
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // A scripted statement site for the conversation and the fetch run: the
-// service's pages in the old engine's HTML and the routes between them.
+// service's pages in the browser port's HTML and the routes between them.
 #pragma once
 
 #include "FakeBrowser.h"
@@ -45,7 +45,11 @@ inline QString resultPage(const QStringList& rows, const QString& next, const QS
     QString h = U("<BODY>\n<FORM name=frm method=post action=/etc/R>\n");
     for (const QString& m : monthLinks)
         h += func(U("1032000000"), U("&amp;taisyoYM=") + m);
-    h += U("<TABLE class=meisai>\n<TBODY>\n") + rows.join(QString()) + U("</TBODY>\n</TABLE>\n");
+    // A search that found nothing shows the service's notice instead.
+    if (rows.isEmpty())
+        h += U("<DIV class=message>該当するご利用明細はありません。</DIV>\n");
+    else
+        h += U("<TABLE class=meisai>\n<TBODY>\n") + rows.join(QString()) + U("</TBODY>\n</TABLE>\n");
     if (!next.isEmpty())
         h += link(U("submitPage('frm','/etc/R?funccode=1032000000&amp;nextfunc=1032000000&amp;pageNo=%1')").arg(next), U("次頁"));
     return h + kLogout + U("</FORM>\n</BODY>");

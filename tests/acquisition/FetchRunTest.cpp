@@ -216,3 +216,45 @@ TEST_F(FetchRuns, AFailedStoringIsToldAndClosesItsWindow)
     EXPECT_TRUE(s.FetchedRows.isEmpty());
     EXPECT_EQ(db.count("select count(*) from USEHIST"), 0);
 }
+
+// A run that the session ends stores the logins read whole, says that it
+// was interrupted (not that the service could not be reached) and fails.
+TEST_F(FetchRuns, AnInterruptedRunStoresOnlyWholeLoginsAndFails)
+{
+    addLogin("first", "pw");
+    addLogin("second", "pw");
+    bool ending = false;
+    run.Conversation.TerminationRequested = [&ending] { return ending; };
+    // The second login's result has a next page that the service holds.
+    site.pages[U("p1of2")] = {resultPage({row(U("2024/03/03"), U("10:00"), U("1234********5678"), U("品川 1"), 900)},
+                                         U("2"), {})};
+    run.Conversation.BrowserFactory = [this, &ending] {
+        auto b = site.make();
+        auto* fake = static_cast<FakeBrowser*>(b.get());
+        auto route = fake->router;
+        fake->router = [this, route](const QString& what) -> std::optional<QString> {
+            if (site.lastUser == U("second") && what.contains(U("submitKensaku")))
+                return U("p1of2");
+            return route(what);
+        };
+        auto before = fake->beforeScript;
+        fake->beforeScript = [this, before, &ending](const QString& code) {
+            before(code);
+            if (code.contains(U("pageNo=2")))
+                ending = true;
+        };
+        return b;
+    };
+    EXPECT_EQ(run.Execute(r), 1);
+    EXPECT_EQ(host.messages, QStringList{U("E:処理が中断されました。 取得ﾃﾞｰﾀ件数 1件\r\r次のﾛｸﾞｲﾝは取得できませんでした。\r"
+                                           "・second : 処理が中断されました。")});
+    EXPECT_EQ(db.count("select count(*) from USEHIST"), 1);
+
+    // Ended while the top page loads.
+    host = {};
+    ending = true;
+    site.routes.removeIf([](const auto& route) { return route.second == U("top"); });
+    EXPECT_EQ(run.Execute(r), 1);
+    EXPECT_EQ(host.messages, QStringList{U("E:処理が中断されました。 取得ﾃﾞｰﾀ件数 0件")});
+    EXPECT_EQ(host.storings, 0);
+}

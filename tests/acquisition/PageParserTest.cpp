@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -89,6 +90,12 @@ QStringList RowsOf(const QString& rows, const QString& mode = QString())
     st.SearchMode = mode;
     Parse(st, PageOf(rows));
     return st.PageRows;
+}
+
+QString LogoutLink()
+{
+    return U("<A href=\"#\" onclick=\"submitPage('frm','/etc/R?funccode=1021000000&amp;nextfunc=1021000000');return false;\">"
+             "ログアウト</A>\n");
 }
 
 class PageParserTest : public ::testing::Test {
@@ -529,6 +536,115 @@ TEST_F(PageParserTest, PagesOfOneLogin)
     Parse(st, U("<P>ok</P>"));
     EXPECT_FALSE(st.ErrorPage);
     EXPECT_TRUE(st.PageRows.isEmpty());
+}
+
+// ------------------------------------------------------------- whole pages
+
+namespace {
+
+// A page cut off at `at` as a browser engine serialises it: a tag cut in
+// two is dropped and every element still open is closed.
+QString ClosedByEngine(QString html)
+{
+    const qsizetype lt = html.lastIndexOf(u'<');
+    if (lt > html.lastIndexOf(u'>'))
+        html.truncate(lt);
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)[^>]*>"));
+    static const QStringList kVoid{"BR", "INPUT", "IMG", "META", "HR"};
+    QStringList open;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QString name = m.captured(2).toUpper();
+        if (kVoid.contains(name))
+            continue;
+        if (m.captured(1).isEmpty())
+            open.append(name);
+        else if (const qsizetype i = open.lastIndexOf(name); i >= 0)
+            open.resize(i);
+    }
+    while (!open.isEmpty())
+        html += QStringLiteral("</") + open.takeLast() + u'>';
+    return html;
+}
+
+bool Complete(const QString& html, QStringList* rows = nullptr)
+{
+    PageParseState st;
+    Parse(st, html);
+    if (rows)
+        *rows = st.PageRows;
+    return st.StatementComplete;
+}
+
+} // namespace
+
+TEST_F(PageParserTest, WholeResultPagesAreComplete)
+{
+    for (const char* f : {"result_p1.html", "result_last.html", "result_short.html"})
+        EXPECT_TRUE(Complete(Fixture(f))) << f;
+    // The service's notice of an empty search: a whole page without rows.
+    QStringList rows;
+    EXPECT_TRUE(Complete(U("<BODY>\n<H2>ご利用明細</H2>\n<DIV class=message>該当するご利用明細はありません。</DIV>\n"
+                           "<DIV class=pager><SPAN class=pageCount>1/1</SPAN></DIV>\n</BODY>"),
+                         &rows));
+    EXPECT_TRUE(rows.isEmpty());
+}
+
+TEST_F(PageParserTest, ACutResultPageIsNotComplete)
+{
+    const QString page = Fixture("result_p1.html");
+    // Where the transfer stopped: before the table, in its caption, inside
+    // and between rows, before its end, and right after it (the next-page
+    // link lost).
+    for (const char* at : {"<TABLE", "<TD class=meisaiCaption>利用年月日（至）", "<TD class=meisaiValue>2024/03/01",
+                           "名古屋第２", "<TR>\n<TD class=meisaiValue><BR></TD>", "料金所で精算", "</TBODY>",
+                           "</TABLE>", "ABLE>", "<DIV class=pager>"}) {
+        const qsizetype cut = page.indexOf(U(at));
+        ASSERT_GT(cut, 0) << at;
+        const QString part = page.left(cut);
+        EXPECT_FALSE(Complete(part)) << "raw, before " << at;
+        QStringList rows;
+        EXPECT_FALSE(Complete(ClosedByEngine(part), &rows)) << "closed, before " << at;
+        EXPECT_LE(rows.size(), 3) << at;
+    }
+}
+
+TEST_F(PageParserTest, PagesWithoutAStatementAreNotComplete)
+{
+    const QString page = Fixture("result_p1.html");
+    // Bytes garbled on the way: text without markup, or markup without sense.
+    QString scrambled = page;
+    for (QChar& c : scrambled)
+        if (c.unicode() > 0x20)
+            c = QChar(c.unicode() ^ 0x55);
+    QString reversed = page;
+    std::reverse(reversed.begin(), reversed.end());
+    struct Case { const char* name; QString html; } cases[] = {
+        {"scrambled", scrambled},
+        {"reversed", reversed},
+        {"replacement characters", QString(400, QChar(0xFFFD))},
+        {"empty body", U("<BODY></BODY>")},
+        {"no table, no notice", U("<BODY>\n<H2>ご利用明細</H2>\n") + LogoutLink() + U("</BODY>")},
+        {"error page", Fixture("error.html")},
+        {"notice of another kind", U("<BODY>\n<DIV class=message>ただいま混雑しております。</DIV>\n</BODY>")},
+        {"a record left open", U("<BODY>\n<TABLE>\n<TR>\n<TD class=meisaiValue>2024/03/01<BR>9:00</TD>\n</TR>\n</TABLE>\n")
+                                   + LogoutLink() + U("</BODY>")},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(Complete(c.html)) << c.name;
+}
+
+TEST_F(PageParserTest, EachParseDecidesCompletenessAfresh)
+{
+    PageParseState st;
+    Parse(st, Fixture("result_p1.html"));
+    EXPECT_TRUE(st.StatementComplete);
+    Parse(st, Fixture("result_p1.html").left(2000));
+    EXPECT_FALSE(st.StatementComplete);
+    Parse(st, Fixture("result_last.html"));
+    EXPECT_TRUE(st.StatementComplete);
+    Parse(st, Fixture("error.html"));
+    EXPECT_FALSE(st.StatementComplete);
 }
 
 // -------------------------------------------------------------- debug dumps

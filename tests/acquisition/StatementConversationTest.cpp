@@ -162,6 +162,81 @@ TEST_F(WebGet, ANextPageThatNeverLoadsDropsTheLogin)
     EXPECT_TRUE(rows.isEmpty());
 }
 
+// A page that arrived cut off or garbled fails its login like a page that
+// never loaded; the other login of the run is still fetched.
+TEST_F(WebGet, ADamagedResultPageDropsItsLogin)
+{
+    const QString car = U("品川 1"), card = U("1234********5678");
+    const QString first = resultPage({row(U("2024/03/02"), U("10:00"), card, car, 800), row(U("2024/03/03"), U("10:00"), card, car, 900)},
+                                     U("2"), {U("202402")});
+    const QString second = resultPage({row(U("2024/03/01"), U("09:00"), card, car, 500)}, QString(), {U("202402")});
+    const QString feb = resultPage({row(U("2024/02/20"), U("08:00"), card, car, 300)}, QString(), {});
+    auto cut = [](const QString& page) { return page.left(page.indexOf(U("</TR>")) + 5); };
+    QString garbled = first;
+    for (QChar& ch : garbled)
+        ch = QChar(ch.unicode() ^ 0x55);
+    const struct Case {
+        const char* name;
+        QString p1, p2, feb;
+    } cases[] = {
+        {"first page cut", cut(first), second, feb},
+        {"next page cut", first, cut(second), feb},
+        {"month page cut", first, second, cut(feb)},
+        {"first page garbled", garbled, second, feb},
+        {"next page without rows or notice", first, U("<BODY>\n<FORM name=frm>\n") + kLogout + U("</FORM>\n</BODY>"), feb},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Site site;
+        site.pages[U("user01p1")] = {k.p1};
+        site.pages[U("user01p2")] = {k.p2};
+        site.pages[U("user01feb")] = {k.feb};
+        // user02 gets the whole pages.
+        site.pages[U("user02p1")] = {first};
+        site.pages[U("user02p2")] = {second};
+        site.pages[U("user02feb")] = {feb};
+        const auto make = [&site]() {
+            auto b = site.make();
+            auto* fake = static_cast<FakeBrowser*>(b.get());
+            auto route = fake->router;
+            fake->router = [&site, route](const QString& what) -> std::optional<QString> {
+                const std::pair<const char*, const char*> steps[] = {
+                    {"submitKensaku", "p1"}, {"pageNo=2", "p2"}, {"taisyoYM=202402", "feb"}};
+                for (const auto& [step, page] : steps)
+                    if (what.contains(U(step)))
+                        return site.lastUser + U(page);
+                return route(what);
+            };
+            return b;
+        };
+        rows.clear();
+        req.logins = {{U("user01"), U("pw"), U("")}, {U("user02"), U("pw"), U("")}};
+        c.BrowserFactory = make;
+        c.Execute(req, rows, w);
+        ASSERT_EQ(c.Outcomes.size(), 2);
+        EXPECT_FALSE(c.Outcomes[0].ok);
+        EXPECT_EQ(c.Outcomes[0].reason, U("明細ﾍﾟｰｼﾞを正しく読めませんでした。"));
+        EXPECT_TRUE(c.Outcomes[1].ok) << c.Outcomes[1].reason.toStdString();
+        EXPECT_EQ(c.Outcomes[1].rows, 4);
+        EXPECT_EQ(rows.size(), 4); // user02's only
+    }
+}
+
+TEST_F(WebGet, AMonthWithoutUsageIsWhole)
+{
+    Site site;
+    site.pages[U("p1")] = {resultPage({row(U("2024/03/02"), U("10:00"), U("1234********5678"), U("品川 1"), 800)},
+                                      QString(), {U("202402")})};
+    site.pages[U("feb")] = {resultPage({}, QString(), {})};
+    site.routes.prepend({U("submitKensaku"), U("p1")});
+    site.routes.prepend({U("taisyoYM=202402"), U("feb")});
+    req.logins = {{U("user01"), U("pw"), U("")}};
+    run(site);
+    ASSERT_EQ(c.Outcomes.size(), 1);
+    EXPECT_TRUE(c.Outcomes[0].ok) << c.Outcomes[0].reason.toStdString();
+    EXPECT_EQ(rows.size(), 1);
+}
+
 TEST_F(WebGet, EndlessNextPagesStopAtTheLimit)
 {
     Site site;
@@ -210,6 +285,47 @@ TEST_F(WebGet, CancelKeepsTheRowsSoFarAndWarns)
     EXPECT_TRUE(c.Cancelled());
     EXPECT_EQ(rows.size(), 1);
     EXPECT_EQ(fakes.notifier->texts(), QStringList{U("取得を中断します。\r\r※直前までに取得したデータは処理されます。")});
+}
+
+// The session ends the program while the second login waits for a page:
+// the first login's rows stay, the second's reason says it was interrupted
+// and the third is not tried.
+TEST_F(WebGet, AnEndedProgramInterruptsTheLoginUnderWay)
+{
+    Site site;
+    site.pages[U("whole")] = {resultPage({row(U("2024/03/02"), U("10:00"), U("1234********5678"), U("品川 1"), 800)}, QString(), {})};
+    site.pages[U("p1")] = {resultPage({row(U("2024/03/03"), U("10:00"), U("1234********5678"), U("品川 1"), 900)}, U("2"), {})};
+    bool ending = false;
+    c.TerminationRequested = [&ending] { return ending; };
+    c.BrowserFactory = [&] {
+        auto b = site.make();
+        auto* fake = static_cast<FakeBrowser*>(b.get());
+        auto route = fake->router;
+        fake->router = [&site, route](const QString& what) -> std::optional<QString> {
+            if (what.contains(U("submitKensaku")))
+                return site.lastUser == U("first") ? U("whole") : U("p1");
+            if (what.contains(U("pageNo=2")))
+                return std::nullopt; // held by the service
+            return route(what);
+        };
+        auto before = fake->beforeScript;
+        fake->beforeScript = [before, &ending](const QString& code) {
+            before(code);
+            if (code.contains(U("pageNo=2")))
+                ending = true;
+        };
+        return b;
+    };
+    req.logins = {{U("first"), U("pw"), U("")}, {U("second"), U("pw"), U("")}, {U("third"), U("pw"), U("")}};
+    c.Execute(req, rows, w);
+    ASSERT_EQ(c.Outcomes.size(), 2);
+    EXPECT_TRUE(c.Outcomes[0].ok);
+    EXPECT_FALSE(c.Outcomes[1].ok);
+    EXPECT_EQ(c.Outcomes[1].reason, U("処理が中断されました。"));
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_TRUE(c.Interrupted());
+    EXPECT_FALSE(c.Cancelled());
+    EXPECT_TRUE(fakes.notifier->texts().isEmpty());
 }
 
 TEST(WebGetText, LoginLine)

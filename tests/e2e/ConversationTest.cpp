@@ -132,6 +132,30 @@ TEST_F(Conversation, TheShortLayoutIsRead)
     EXPECT_EQ(rows.size(), 6);
 }
 
+// The engine closes what a cut page left open, so the parser sees a whole
+// document: the login must fail all the same, wherever the page was cut.
+TEST_F(Conversation, ADamagedResultPageFailsItsLogin)
+{
+    const struct Case {
+        Svc::Damage damage;
+        int pageNo;
+        double share;
+    } cases[] = {
+        {Svc::Damage::Cut, 1, 0.0},  {Svc::Damage::Cut, 1, 0.5}, {Svc::Damage::Cut, 1, 0.8},
+        {Svc::Damage::Cut, 2, 0.3},  {Svc::Damage::Cut, 2, 1.0}, {Svc::Damage::Garbled, 2, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.damage) << " page " << k.pageNo << " at " << k.share);
+        service.setDamagedResults(k.damage, U("user01"), k.pageNo, k.share);
+        rows.clear();
+        run();
+        ASSERT_EQ(c.Outcomes.size(), 1);
+        EXPECT_FALSE(c.Outcomes[0].ok);
+        EXPECT_EQ(c.Outcomes[0].reason, U("明細ﾍﾟｰｼﾞを正しく読めませんでした。"));
+        EXPECT_TRUE(rows.isEmpty());
+    }
+}
+
 TEST_F(Conversation, ATopPageThatNeverAnswersEndsTheRun)
 {
     service.setTopPageHangs(true);

@@ -6,6 +6,7 @@
 #include "support/FakeStatementService.h"
 #include "support/TestUtil.h"
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -76,11 +78,18 @@ protected:
     int run(const QStringList& extra = {})
     {
         QProcess p;
+        return start(p, extra) ? finish(p) : -1;
+    }
+    bool start(QProcess& p, const QStringList& extra = {})
+    {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QStringLiteral(TOLVEX_EXE), QStringList{U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + fresh} + extra);
-        if (!p.waitForStarted(10000))
-            return -1;
+        return p.waitForStarted(10000);
+    }
+    // The exit status; -1 when it did not end in time, -2 after a crash.
+    int finish(QProcess& p)
+    {
         QElapsedTimer t;
         t.start();
         while (p.state() != QProcess::NotRunning && t.elapsed() < 120000)
@@ -201,4 +210,89 @@ TEST_F(FetchRun, UnattendedFetchWritesTheCsvStoresTheRowsAndKeepsEdits)
     QFile kept(full + U("/TOLVEX.CSV"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), expected);
+}
+
+// A result page cut off on the way fails its login: what the first fetch
+// stored for that login stays as it was, and the other login is stored.
+TEST_F(FetchRun, ACutResultPageKeepsTheStoredRowsOfItsLogin)
+{
+    Svc::Account b;
+    b.userId = U("user02");
+    b.password = U("pw2");
+    b.cards = {{U("5555666677778888"), QString()}};
+    for (int i = 0; i < 4; ++i)
+        b.rows << makeRow(U("78"), U("5555666677778888"), QDate(2024, 3, 5), QTime(8 + i, 0), U("三郷"), U("加平"), 410 + i);
+    service.addAccount(b);
+
+    EXPECT_EQ(run(), 1) << runLog().toStdString(); // makes the database
+    withDb([](QSqlDatabase& db) {
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00','user01','pw 1','')"));
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:01','user02','pw2','')"));
+    });
+    EXPECT_EQ(run(), 0) << runLog().toStdString();
+
+    const auto rowsOf = [this](const char* card) {
+        QStringList out;
+        withDb([&](QSqlDatabase& db) {
+            QSqlQuery q = DbExec(db, U("select CARNO,UDATE,UTIME,ICIN,ICOUT,PRICE,GDATTIM from USEHIST where ETCCARD=:C order by UTIME"),
+                                 {{U("C"), U(card)}});
+            while (q.next()) {
+                QStringList v;
+                for (int i = 0; i < 7; ++i)
+                    v << q.value(i).toString();
+                out << v.join(U("|"));
+            }
+        });
+        return out;
+    };
+    const QStringList storedB = rowsOf("5555666677778888");
+    const QStringList storedA = rowsOf("1234567890125678");
+    ASSERT_EQ(storedB.size(), 4);
+    ASSERT_EQ(storedA.size(), 2);
+
+    service.setDamagedResults(Svc::Damage::Cut, U("user02"), 1, 0.5);
+    const qsizetype logged = runLog().size();
+    EXPECT_EQ(run(), 2) << runLog().toStdString();
+    const QString log = runLog().mid(logged);
+    EXPECT_TRUE(log.contains(U("・user02 : 明細ﾍﾟｰｼﾞを正しく読めませんでした。"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(U("・user01"))) << log.toStdString();
+    EXPECT_EQ(rowsOf("5555666677778888"), storedB);
+    // The good login was fetched and stored again, with this run's time.
+    const QStringList againA = rowsOf("1234567890125678");
+    ASSERT_EQ(againA.size(), 2);
+    EXPECT_NE(againA, storedA);
+}
+
+// The session ends the program while the service holds a page: the run log
+// says the run was interrupted, the run ends with an error status, and the
+// half-read login stores nothing.
+TEST_F(FetchRun, ATerminatedFetchSaysSoAndStoresNoHalfLogin)
+{
+    EXPECT_EQ(run(), 1) << runLog().toStdString(); // makes the database
+    withDb([](QSqlDatabase& db) {
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00','user01','pw 1','')"));
+    });
+    // Three rows over two pages; the second never comes.
+    service.setRowsPerPage(2);
+    service.setDamagedResults(Svc::Damage::Held, U("user01"), 2);
+
+    QProcess p;
+    ASSERT_TRUE(start(p));
+    QDeadlineTimer deadline(90000);
+    while (service.heldRequests() == 0 && p.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(service.heldRequests(), 1) << runLog().toStdString();
+    EXPECT_EQ(service.requestsFor(U(Svc::kFuncResult)).size(), 2); // the first page came
+    ::kill(pid_t(p.processId()), SIGTERM);
+    const int status = finish(p);
+    EXPECT_GT(status, 0) << runLog().toStdString();
+
+    const QString log = runLog();
+    EXPECT_TRUE(log.contains(U("・user01 : 処理が中断されました。"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(U("\"処理が中断されました。 取得ﾃﾞｰﾀ件数 0件"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(U("次ﾍﾟｰｼﾞ"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(U("取得完了"))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(U(",\"----- end -----\"\r\n"))) << log.toStdString();
+    withDb([](QSqlDatabase& db) { EXPECT_EQ(DbScalar(db, U("select count(*) from USEHIST")).toInt(), 0); });
+    EXPECT_FALSE(QFileInfo::exists(csv + U("/TOLVEX.CSV")));
 }

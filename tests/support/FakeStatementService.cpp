@@ -335,6 +335,13 @@ QHttpServerResponse FakeStatementService::handle(const QHttpServerRequest& reque
     else
         reply.html = topPage().toUtf8();
 
+    if (reply.held && hangServer_) {
+        // The browser follows the redirect to a server that never answers.
+        QHttpServerResponse moved(QHttpServerResponse::StatusCode::Found);
+        moved.addHeader(QByteArrayLiteral("Location"),
+                        QStringLiteral("http://127.0.0.1:%1/etc/R?held=1").arg(hangServer_->serverPort()).toLatin1());
+        return moved;
+    }
     QHttpServerResponse response(QByteArrayLiteral("text/html; charset=UTF-8"), reply.html);
     response.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     for (const auto& h : std::as_const(reply.headers))
@@ -688,7 +695,40 @@ FakeStatementService::Reply FakeStatementService::resultPage(Session& s, const A
                            QStringLiteral("次頁"));
     body += QStringLiteral("</div>\n");
     body += logoutLink(here);
-    return Reply{page(QStringLiteral("ご利用明細"), body).toUtf8(), {}};
+    return damaged(Reply{page(QStringLiteral("ご利用明細"), body).toUtf8(), {}}, account.userId, pageNo);
+}
+
+FakeStatementService::Reply FakeStatementService::damaged(Reply reply, const QString& user, int pageNo) const
+{
+    const Damaged& d = damage_;
+    if (d.damage == Damage::None || (!d.user.isEmpty() && d.user != user) || (d.pageNo != 0 && d.pageNo != pageNo))
+        return reply;
+    QByteArray& html = reply.html;
+    switch (d.damage) {
+    case Damage::Cut: {
+        qsizetype from = html.indexOf("<table");
+        qsizetype to = html.indexOf("</table>");
+        if (from < 0 || to < 0) {
+            from = 0;
+            to = html.size();
+        }
+        html.truncate(from + qsizetype(double(to - from) * std::clamp(d.share, 0.0, 1.0)));
+        break;
+    }
+    case Damage::Garbled: {
+        const qsizetype body = html.indexOf("<body>");
+        for (qsizetype i = body < 0 ? 0 : body; i < html.size(); ++i)
+            if (uchar(html[i]) > 0x20)
+                html[i] = char(uchar(html[i]) ^ 0x55);
+        break;
+    }
+    case Damage::Held:
+        reply.held = true;
+        break;
+    case Damage::None:
+        break;
+    }
+    return reply;
 }
 
 QString FakeStatementService::errorPage(const QString& message, bool signedIn) const

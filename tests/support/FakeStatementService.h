@@ -113,6 +113,17 @@ public:
     void setCardLinks(bool on) { cardLinks_ = on; }
     // topUrl() answers never: the request is held until stop().
     void setTopPageHangs(bool on) { topHangs_ = on; }
+    // Result pages that come back damaged though whole at the HTTP level:
+    // Cut ends the page inside its statement table, after `share` of the
+    // table's bytes (of the page's, when it has no table); Garbled scrambles
+    // every byte of the body; Held never answers (the request is held until
+    // stop()). Only the pages of that user (empty: every user) and that page
+    // number of each month (0: every page).
+    enum class Damage { None, Cut, Garbled, Held };
+    void setDamagedResults(Damage damage, const QString& userId = QString(), int pageNo = 0, double share = 0.5)
+    {
+        damage_ = {damage, userId, pageNo, share};
+    }
 
     QList<Request> requests() const { return log_; }
     // The requests for one page ("nextfunc"), in order.
@@ -154,12 +165,20 @@ private:
     struct Reply {
         QByteArray html;
         QList<QPair<QByteArray, QByteArray>> headers;
+        bool held = false;  // no answer: sent on to the never-answering server
+    };
+    struct Damaged {
+        Damage damage = Damage::None;
+        QString user;
+        int pageNo = 0;
+        double share = 0.5;
     };
 
     QHttpServerResponse handle(const QHttpServerRequest& request);
     Reply dispatch(const Request& req, const QString& sessionId);
     Reply loginAttempt(const Request& req);
     Reply resultPage(Session& s, const Account& account, const QString& month, int pageNo);
+    Reply damaged(Reply reply, const QString& user, int pageNo) const;
 
     QString topPage() const;
     QString loginPage(const QString& error) const;
@@ -192,4 +211,5 @@ private:
     bool shortLayout_ = false;
     bool cardLinks_ = false;
     bool topHangs_ = false;
+    Damaged damage_;
 };

@@ -1,6 +1,6 @@
 // The fake statement service on its own, with a demo login, for trying the
 // program by hand: fake_statement_service [port] [--masked] [--short]
-// [--pages N] [--hang]. Prints the top page address and the login.
+// [--pages N] [--hang] [--damage cut|garbled|held]. Prints the top page address and the login.
 #include "support/FakeStatementService.h"
 
 #include <QCoreApplication>
@@ -74,12 +74,19 @@ int main(int argc, char** argv)
             service.setTopPageHangs(true);
         else if (a == QLatin1String("--card-links"))
             service.setCardLinks(true);
-        else if (a == QLatin1String("--pages") && i + 1 < args.size())
+        else if (a == QLatin1String("--damage") && i + 1 < args.size()) {
+            using D = FakeStatementService::Damage;
+            const QHash<QString, D> kinds{{QStringLiteral("cut"), D::Cut},
+                                          {QStringLiteral("garbled"), D::Garbled},
+                                          {QStringLiteral("held"), D::Held}};
+            service.setDamagedResults(kinds.value(args[++i], D::None));
+        } else if (a == QLatin1String("--pages") && i + 1 < args.size())
             service.setRowsPerPage(args[++i].toInt());
         else if (a.toUShort() > 0)
             port = a.toUShort();
         else {
-            err << "usage: fake_statement_service [port] [--masked] [--short] [--card-links] [--pages N] [--hang]\n";
+            err << "usage: fake_statement_service [port] [--masked] [--short] [--card-links] [--pages N] [--hang]"
+                   " [--damage cut|garbled|held]\n";
             return 2;
         }
     }
