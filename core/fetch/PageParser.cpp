@@ -6,6 +6,7 @@
 #include "core/text/TextUtil.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 
 namespace {
@@ -404,6 +405,21 @@ void ParseCards(const QString& html, NameValueList& cardMap, bool debugMode,
     dumpLines(debugMode, dataFolder, "HTML_ETCCARD.txt", cardMap.entries());
 }
 
+namespace {
+
+// A line of the normalised page that holds more than closing tags: an
+// element opened, or text. Closing tags alone are what a browser adds to a
+// document cut off on the way.
+bool hasOwnContent(const QString& lowerLine)
+{
+    QString rest = lowerLine;
+    static const QRegularExpression closing(QStringLiteral("</[a-z0-9]+\\s*>"));
+    rest.remove(closing);
+    return !TrimBoth(rest).isEmpty();
+}
+
+} // namespace
+
 void ParseStatementRows(const QString& html, PageParseState& st)
 {
     st.PageRows.clear();
@@ -413,25 +429,26 @@ void ParseStatementRows(const QString& html, PageParseState& st)
     QStringList pending;
     // Whether the page arrived whole: a browser closes the elements of a
     // document cut off on the way, so only what follows the statement
-    // table (its closing tag, then a link of the page) shows that it ended
-    // where the service ended it.
+    // table (its closing tag, then anything of the page's own: a tag that
+    // opens an element, or text) shows that it ended where the service
+    // ended it.
     bool notice = false;
     bool tableClosed = false;
-    bool linkAfterTable = false;
+    bool contentAfterTable = false;
     for (const QString& line : splitLines(pageText(html))) {
         const QString l = lowerAscii(line);
         if (line.contains(kNoStatementNotice))
             notice = true;
         if (TrimBoth(l).isEmpty() || l.contains(QLatin1String("<h2"))
             || l.contains(QLatin1String("meisaicaption")) || !l.contains(QLatin1String("meisaivalue"))) {
-            if (tableClosed && (l.contains(QLatin1String("href=")) || l.contains(QLatin1String("onclick="))))
-                linkAfterTable = true;
+            if (tableClosed && !contentAfterTable && hasOwnContent(l))
+                contentAfterTable = true;
             if (l.contains(QLatin1String("</table")) && (!records.isEmpty() || !pending.isEmpty()))
                 tableClosed = true;
             continue;
         }
         tableClosed = false;
-        linkAfterTable = false;
+        contentAfterTable = false;
         pending.append(CleanCellText(line));
         if (l.contains(QLatin1String("meisaivalue_biko"))) {
             QString rec;
@@ -447,7 +464,7 @@ void ParseStatementRows(const QString& html, PageParseState& st)
     }
     dumpLines(st.DebugMode, st.DataFolder, "HTML_Text_1.txt", records);
     st.StatementComplete = records.isEmpty() ? notice && pending.isEmpty()
-                                             : pending.isEmpty() && tableClosed && linkAfterTable;
+                                             : pending.isEmpty() && tableClosed && contentAfterTable;
 
     QStringList rows;
     for (const QString& rec : records) {

@@ -588,6 +588,15 @@ TEST_F(PageParserTest, WholeResultPagesAreComplete)
                            "<DIV class=pager><SPAN class=pageCount>1/1</SPAN></DIV>\n</BODY>"),
                          &rows));
     EXPECT_TRUE(rows.isEmpty());
+    // What follows the table need not be a link: any element or text of the
+    // page's own shows that the page ended where the service ended it.
+    const QString page = Fixture("result_last.html");
+    const qsizetype end = page.indexOf(U("</TABLE>"));
+    ASSERT_GT(end, 0);
+    for (const char* tail : {"<P>ご利用ありがとうございました。</P>", "お問い合わせは窓口まで", "<HR>"}) {
+        EXPECT_TRUE(Complete(page.left(end) + U("</TABLE>\n") + U(tail) + U("\n</BODY>"), &rows)) << tail;
+        EXPECT_FALSE(rows.isEmpty());
+    }
 }
 
 TEST_F(PageParserTest, ACutResultPageIsNotComplete)
