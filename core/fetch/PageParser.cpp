@@ -1,5 +1,6 @@
 #include "core/fetch/PageParser.h"
 
+#include "core/files/AtomicFile.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
 #include "core/text/Sjis.h"
@@ -111,9 +112,7 @@ void dumpLines(bool debugMode, const QString& folder, const char* fileName,
 {
     if (!debugMode)
         return;
-    QFile f(QDir(folder).filePath(QString::fromLatin1(fileName)));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(SjisLinesToFile(lines));
+    TryWriteFileAtomically(QDir(folder).filePath(QString::fromLatin1(fileName)), SjisLinesToFile(lines));
 }
 
 QString amountText(const QString& s)

@@ -6,12 +6,12 @@
 #include "core/settings/Ini.h"
 #include "core/text/Sjis.h"
 #include "platform/Termination.h"
+#include "core/files/AtomicFile.h"
 
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 #include <QUrl>
 
@@ -119,11 +119,8 @@ void StatementConversation::SaveDebugText(const QString& fileName, const QString
 {
     if (!req_ || !req_->debugMode)
         return;
-    QSaveFile f(req_->dataFolder + QLatin1Char('/') + fileName);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(SjisLinesToFile(lines));
-        f.commit();
-    }
+    // A debug aid: a dump that cannot be written is passed over.
+    TryWriteFileAtomically(req_->dataFolder + QLatin1Char('/') + fileName, SjisLinesToFile(lines));
 }
 
 void StatementConversation::Execute(const ConversationRequest& request, QStringList& rows,
