@@ -46,47 +46,48 @@ QByteArray hundredRowPage()
 
 double gFloorSecondsPerPage = 0;
 
-double secondsSince(std::chrono::steady_clock::time_point t0)
+// Runs PAGEPASS over the page's bytes as often as the benchmark wants; the
+// count it returns from its last pass, and the seconds a pass took on
+// average. False (the benchmark marked failed) without the fixture.
+template <class PagePass>
+bool timePasses(benchmark::State& state, PagePass pagePass, qsizetype* count, double* secondsPerPass)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const QByteArray bytes = hundredRowPage();
+    if (bytes.isEmpty()) {
+        state.SkipWithError("result page fixture missing");
+        return false;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        *count = pagePass(bytes);
+        benchmark::DoNotOptimize(*count);
+    }
+    *secondsPerPass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
+                      / double(state.iterations());
+    state.counters["page_bytes"] = double(bytes.size());
+    return true;
 }
 
 void BM_ReadAndSplitFloor(benchmark::State& state)
 {
-    const QByteArray bytes = hundredRowPage();
-    if (bytes.isEmpty()) {
-        state.SkipWithError("result page fixture missing");
-        return;
-    }
     qsizetype lines = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const QStringList l = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-        lines = l.size();
-        benchmark::DoNotOptimize(lines);
-    }
-    gFloorSecondsPerPage = secondsSince(t0) / double(state.iterations());
-    state.counters["page_bytes"] = double(bytes.size());
-    state.counters["lines"] = double(lines);
+    const auto split = [](const QByteArray& bytes) { return QString::fromUtf8(bytes).split(QLatin1Char('\n')).size(); };
+    if (timePasses(state, split, &lines, &gFloorSecondsPerPage))
+        state.counters["lines"] = double(lines);
 }
 
 void BM_ParseResultPage(benchmark::State& state)
 {
-    const QByteArray bytes = hundredRowPage();
-    if (bytes.isEmpty()) {
-        state.SkipWithError("result page fixture missing");
-        return;
-    }
     qsizetype rows = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    double perPage = 0;
+    const auto parse = [](const QByteArray& bytes) {
         PageParseState st;
         st.PageHtml = QString::fromUtf8(bytes);
         ParsePage(st);
-        rows = st.PageRows.size();
-        benchmark::DoNotOptimize(rows);
-    }
-    const double perPage = secondsSince(t0) / double(state.iterations());
+        return st.PageRows.size();
+    };
+    if (!timePasses(state, parse, &rows, &perPage))
+        return;
     if (rows != kRows) {
         state.SkipWithError("the page did not give 100 rows");
         return;

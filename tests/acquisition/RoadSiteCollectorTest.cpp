@@ -29,6 +29,15 @@ void fillSite(FakeRoadSite& site)
     site.extraListLinks = {U("<p><a href=\"/dp/help?root=s\">ヘルプ</a></p>\n"), U("<a href=\"/dp/top\">トップ</a>\n")};
 }
 
+RoadSiteOptions options(const QString& url, int timeoutMs, const QString& debugFolder)
+{
+    RoadSiteOptions o;
+    o.siteUrl = url;
+    o.timeoutMs = timeoutMs;
+    o.debugFolder = debugFolder;
+    return o;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -47,12 +56,8 @@ TEST(RoadSiteCollector, StoresRoadsAndTollGatesOfTheSite)
     ASSERT_TRUE(site.start());
     QTemporaryDir debug;
 
-    RoadSiteOptions o;
-    o.siteUrl = site.listUrl();
-    o.timeoutMs = 300;
-    o.debugFolder = debug.path();
     QStringList seen;
-    const RoadSiteOutcome r = CollectRoadSite(u.db, o, [&](int done, int total, const QString&) {
+    const RoadSiteOutcome r = CollectRoadSite(u.db, options(site.listUrl(), 300, debug.path()), [&](int done, int total, const QString&) {
         seen << QStringLiteral("%1/%2").arg(done).arg(total);
     });
 
@@ -91,13 +96,9 @@ TEST(RoadSiteCollector, SiteThatNeverAnswersEndsWithinItsTimeOutAndChangesNothin
     ASSERT_TRUE(site.startSilent());
     QTemporaryDir debug;
 
-    RoadSiteOptions o;
-    o.siteUrl = site.silentUrl();
-    o.timeoutMs = 200;
-    o.debugFolder = debug.path();
     QElapsedTimer clock;
     clock.start();
-    const RoadSiteOutcome r = CollectRoadSite(u.db, o);
+    const RoadSiteOutcome r = CollectRoadSite(u.db, options(site.silentUrl(), 200, debug.path()));
 
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_GE(clock.elapsed(), 150);
