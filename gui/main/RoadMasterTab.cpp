@@ -4,23 +4,27 @@
 #include "core/files/Shell.h"
 #include "core/masters/MasterTables.h"
 #include "core/masters/RoadMasterExport.h"
+#include "core/roadsite/RoadSiteCollector.h"
 #include "gui/main/MainWindow.h"
 #include "platform/Platform.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 RoadMasterTab::RoadMasterTab(MainWindow& window)
-    : QObject(&window), w_(window)
+    : QObject(&window), w_(window), roadSiteTimeoutMs_(kRoadSiteTimeoutMs)
 {
     connect(w_.Pg_RoadM, &QTabWidget::currentChanged, this, [this] { Pg_RoadMChange(); });
     connect(w_.Cb_CORPMAS, &QComboBox::currentTextChanged, this, [this] { Cb_CORPMASChange(); });
     connect(w_.Cb_ROADMAS, &QComboBox::currentTextChanged, this, [this] { Cb_ROADMASChange(); });
     connect(w_.Bt_MakeCSV_RD, &QPushButton::clicked, this, [this] { Bt_MakeCSV_RDClick(); });
     connect(w_.Bt_DeleteRD, &QPushButton::clicked, this, [this] { Bt_DeleteRDClick(); });
+    connect(w_.Bt_GetRdInfo, &QPushButton::clicked, this, [this] { Bt_GetRdInfoClick(); });
     w_.Lb_DoraPura->installEventFilter(this);
 }
 
@@ -92,6 +96,57 @@ void RoadMasterTab::Bt_DeleteRDClick()
         return;
     }
     done(w_.Bt_DeleteRD);
+}
+
+void RoadMasterTab::Bt_GetRdInfoClick()
+{
+    // The requests wait in local event loops: the page's buttons stay off
+    // meanwhile so that nothing starts twice or empties the tables midway.
+    if (collecting_)
+        return;
+    collecting_ = true;
+    const QList<QPushButton*> buttons{w_.Bt_MakeCSV_RD, w_.Bt_DeleteRD, w_.Bt_GetRdInfo};
+    for (QPushButton* b : buttons)
+        b->setEnabled(false);
+
+    const RunState& rs = w_.RS();
+    RoadSiteOptions options;
+    options.siteUrl = rs.RoadSiteUrl;
+    options.timeoutMs = roadSiteTimeoutMs_;
+    if (rs.DebugMode)
+        options.debugFolder = rs.DataFolder;
+    // The window may go while a request waits; nothing of it is touched
+    // after that.
+    QPointer<RoadMasterTab> alive(this);
+    QPointer<QStatusBar> status = w_.StatusBar1;
+    auto progress = [status](int done, int total, const QString& what) {
+        if (status)
+            status->showMessage(QStringLiteral("(%1/%2) %3").arg(done).arg(total).arg(what));
+    };
+
+    bool finished = false;
+    const QSqlDatabase db = w_.DbConnection;
+    try {
+        const bool gotList = CollectRoadSite(db, options, progress).gotList;
+        if (!alive)
+            return;
+        if (gotList) {
+            MasterTables& m = w_.Masters;
+            for (DbDataset* ds : {m.Tbl_CORPMAS, m.Tbl_ROADMAS, m.Tbl_ICMAS})
+                MasterTables::RefreshKeepLabels(ds);
+            finished = true;
+        }
+    } catch (const TvError& e) {
+        platform::notifier().error(e.message());
+    }
+    if (!alive)
+        return;
+    status->clearMessage();
+    for (QPushButton* b : buttons)
+        b->setEnabled(true);
+    collecting_ = false;
+    if (finished)
+        done(w_.Bt_GetRdInfo);
 }
 
 void RoadMasterTab::Lb_DoraPuraClick()

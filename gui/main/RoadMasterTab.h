@@ -1,6 +1,7 @@
 // The road-master tab of the main window: the page refresh, the two filter
 // combos over the roads and toll gates, and the maintenance page's buttons
-// (distribution-file export, emptying the road masters, the site link).
+// (distribution-file export, emptying the road masters, the road-site
+// collector, the site link).
 #pragma once
 
 #include <QObject>
@@ -20,7 +21,11 @@ public:
     void Cb_ROADMASChange();
     void Bt_MakeCSV_RDClick();
     void Bt_DeleteRDClick();
+    void Bt_GetRdInfoClick();
     void Lb_DoraPuraClick();
+
+    // Time each road-site request may take (tests shorten it).
+    void setRoadSiteTimeoutMs(int ms) { roadSiteTimeoutMs_ = ms; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,4 +35,6 @@ private:
     void done(const QPushButton* button);
 
     MainWindow& w_;
+    int roadSiteTimeoutMs_;
+    bool collecting_ = false;
 };
