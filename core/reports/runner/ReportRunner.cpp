@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -176,6 +177,13 @@ void ReportRunner::prepareReport(const QString& designId, const QString& folder,
     if (design_.columnCount > kMaxColumns)
         throw ReportError(QStringLiteral("帳票設計の列数が多すぎます。(%1 列、最大 %2 列)")
                               .arg(design_.columnCount).arg(kMaxColumns));
+    plans_.clear();
+    static const QRegularExpression operators(QStringLiteral("[-+*/!?]"));
+    for (int i = 0; i < design_.columnCount && !design_.fieldNames.value(i).isEmpty(); ++i) {
+        const QString expr = design_.fieldNames[i];
+        const QString simple = expr.contains(operators) ? QString() : expr.trimmed().toUpper();
+        plans_.push_back({simple, expr, design_.formats.value(i), ParseSubtotalWord(design_.calcWords.value(i))});
+    }
     page_.setPaperSize(design_.paper);
     const auto other = design_.orientation == platform::PaperOrientation::Portrait
         ? platform::PaperOrientation::Landscape : platform::PaperOrientation::Portrait;
@@ -263,11 +271,17 @@ void ReportRunner::loadKeyValues(KeyMode mode, const FieldLookup& field)
             previousKey[l] = currentKey[l];
         return;
     }
+    if (keySource_ != keyFields) {
+        keySource_ = keyFields;
+        keyNames_.clear();
+        for (const QString& f : keyFields)
+            keyNames_ << f.trimmed().toUpper();
+    }
     auto& target = mode == KeyMode::Previous ? previousKey : currentKey;
     for (int l = 1; l <= k; ++l) {
         const int c = keyColumn[l];
-        if (c >= 1 && c <= keyFields.size())
-            target[l] = field(keyFields[c - 1].trimmed().toUpper()).text;
+        if (c >= 1 && c <= keyNames_.size())
+            target[l] = field(keyNames_[c - 1]).text;
     }
 }
 

@@ -40,6 +40,19 @@ struct PreviewButtons {
     bool operator==(const PreviewButtons&) const = default;
 };
 
+// How a design column makes its value: a plain field (upper-cased) is read
+// directly, anything else goes through the expression.
+struct ColumnPlan {
+    QString field;      // the single field, or empty
+    QString expression;
+    QString format;
+    SubtotalWord word = SubtotalWord::None;
+    // The last value and its text: sorted reports repeat cars and dates
+    // row after row, and a format is the same for the same value.
+    mutable QString lastValue, lastText;
+    mutable bool lastSet = false;
+};
+
 class ReportRunner {
 public:
     enum class KeyMode { Previous, Current, Move };
@@ -126,6 +139,8 @@ public:
     std::array<bool, kMaxKeyLevels + 1> subtotalFlag{}, pageBreakFlag{}, subtotalDue{}, pageBreakDue{};
 
     const ReportDesign& design() const { return design_; }
+    // The design's value columns (up to the first empty field entry).
+    const std::vector<ColumnPlan>& columnPlans() const { return plans_; }
     const QString& folder() const { return folder_; }
     ReportPage& page() { return page_; }
     GridBand& detailGrid() { return *detail_; }
@@ -149,6 +164,8 @@ private:
     QStringList designLines_;
     ReportDesign design_;
     ColumnItems items_;
+    std::vector<ColumnPlan> plans_;
+    QStringList keySource_, keyNames_; // keyFields upper-cased, made once per list
     std::vector<std::array<double, kMaxColumns + 1>> accumulators_;
     QString dateText_;
 

@@ -27,11 +27,30 @@ int KeyLevels(const ReportRunner& r)
     return std::min<int>(int(r.keyFields.size()), kMaxKeyLevels);
 }
 
-ColumnValue ValueOf(const ReportDesign& d, int i, const FieldLookup& field, const QHash<QString, QString>& emptyTexts)
+// CsvLine of the values, written in one pass: a report of 100,000 rows
+// makes it once per row.
+QString RowText(const QStringList& values)
 {
-    ColumnValue v = EvaluateFieldExpression(d.fieldNames[i], field);
+    qsizetype size = 0;
+    for (const QString& v : values)
+        size += v.size() + 3;
+    QString out;
+    out.reserve(size);
+    for (const QString& v : values) {
+        out += QLatin1Char('"');
+        for (const QChar c : v)
+            out += c == QLatin1Char('"') ? QLatin1Char('~') : c;
+        out += QLatin1String("\",");
+    }
+    return out;
+}
+
+ColumnValue ValueOf(const ColumnPlan& c, const FieldLookup& field, const QHash<QString, QString>& emptyTexts)
+{
+    ColumnValue v = c.field.isEmpty() ? EvaluateFieldExpression(c.expression, field)
+                                      : ColumnValue{field(c.field).text, {}};
     if (v.value.isEmpty() && !emptyTexts.isEmpty()) {
-        const auto it = emptyTexts.constFind(d.fieldNames[i].trimmed().toUpper());
+        const auto it = emptyTexts.constFind(c.expression.trimmed().toUpper());
         if (it != emptyTexts.cend())
             v.value = *it;
     }
@@ -40,35 +59,36 @@ ColumnValue ValueOf(const ReportDesign& d, int i, const FieldLookup& field, cons
 
 } // namespace
 
-QStringList DetailValues(const ReportDesign& design, const FieldLookup& field,
+QStringList DetailValues(const ReportRunner& runner, const FieldLookup& field,
                          const QHash<QString, QString>& emptyTexts)
 {
     QStringList out;
-    const int n = ValueColumns(design);
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        out << FormatColumnValue(design.formats.value(i), ValueOf(design, i, field, emptyTexts));
-    }
+    for (const ColumnPlan& c : runner.columnPlans())
+        out << FormatColumnValue(c.format, ValueOf(c, field, emptyTexts));
     return out;
 }
 
 void AddDetailRow(ReportRunner& runner, const FieldLookup& field, const QHash<QString, QString>& emptyTexts)
 {
-    const ReportDesign& d = runner.design();
-    const int n = ValueColumns(d);
+    const std::vector<ColumnPlan>& plans = runner.columnPlans();
     const int levels = KeyLevels(runner);
     QStringList values{QStringLiteral("D")};
-    values.reserve(n + 1);
-    for (int i = 0; i < n; ++i) {
-        const ColumnValue v = ValueOf(d, i, field, emptyTexts);
-        values << FormatColumnValue(d.formats.value(i), v);
-        const SubtotalWord word = ParseSubtotalWord(d.calcWords.value(i));
-        if (word == SubtotalWord::None)
+    values.reserve(qsizetype(plans.size()) + 1);
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const ColumnPlan& c = plans[i];
+        const ColumnValue v = ValueOf(c, field, emptyTexts);
+        if (!c.lastSet || c.lastValue != v.value || !v.alternative.isEmpty()) {
+            c.lastText = FormatColumnValue(c.format, v);
+            c.lastValue = v.alternative.isEmpty() ? v.value : QString();
+            c.lastSet = v.alternative.isEmpty();
+        }
+        values << c.lastText;
+        if (c.word == SubtotalWord::None)
             continue;
         for (int l = 0; l <= levels; ++l)
-            AccumulateSubtotal(word, runner.accumulator(l, i + 1), v.value, runner.levelCount[l]);
+            AccumulateSubtotal(c.word, runner.accumulator(l, int(i) + 1), v.value, runner.levelCount[l]);
     }
-    runner.rows.append(CsvLine(values));
+    runner.rows.append(RowText(values));
 }
 
 QString TotalMask(const QString& format)
@@ -101,9 +121,9 @@ void EmitSubtotals(ReportRunner& runner, const QString& label)
     for (int level = KeyLevels(runner); level >= 1; --level) {
         if (!runner.subtotalDue[level])
             continue;
-        runner.rows.append(CsvLine(QStringList{QStringLiteral("S")} + TotalValues(runner, level, label)));
+        runner.rows.append(RowText(QStringList{QStringLiteral("S")} + TotalValues(runner, level, label)));
         if (runner.rowsPerPage > 0 && runner.rows.size() % runner.rowsPerPage != 0)
-            runner.rows.append(CsvLine({QStringLiteral("N")}));
+            runner.rows.append(RowText({QStringLiteral("N")}));
         runner.clearLevelTotals(level);
         runner.levelCount[level] = 0;
     }
@@ -112,7 +132,7 @@ void EmitSubtotals(ReportRunner& runner, const QString& label)
 void EmitGrandTotal(ReportRunner& runner, bool wanted, const QString& label)
 {
     if (wanted)
-        runner.rows.append(CsvLine(QStringList{QStringLiteral("T")} + TotalValues(runner, 0, label)));
+        runner.rows.append(RowText(QStringList{QStringLiteral("T")} + TotalValues(runner, 0, label)));
     runner.clearLevelTotals(0);
     runner.levelCount[0] = 0;
 }
@@ -121,18 +141,25 @@ RecordFields::RecordFields(const QSqlQuery& query) : query_(query) {}
 
 FieldValue RecordFields::operator()(const QString& upperName) const
 {
-    auto it = index_.constFind(upperName);
-    if (it == index_.cend()) {
-        const QSqlRecord rec = query_.record();
-        const int i = rec.indexOf(upperName);
-        if (i < 0)
-            throw DbError(QStringLiteral("フィールド '%1' が見つかりません").arg(upperName));
-        const int type = rec.field(i).metaType().id();
-        it = index_.insert(upperName, {i, type == QMetaType::QString || type == QMetaType::QByteArray});
-    }
-    const QVariant v = query_.value(it->first);
+    // A report reads the same dozen fields on every record: a short list
+    // finds them sooner than hashing each name.
+    for (const Known& k : known_)
+        if (k.name == upperName)
+            return value(k.index, k.isText);
+    const QSqlRecord rec = query_.record();
+    const int i = rec.indexOf(upperName);
+    if (i < 0)
+        throw DbError(QStringLiteral("フィールド '%1' が見つかりません").arg(upperName));
+    const int type = rec.field(i).metaType().id();
+    known_.push_back({upperName, i, type == QMetaType::QString || type == QMetaType::QByteArray});
+    return value(i, known_.back().isText);
+}
+
+FieldValue RecordFields::value(int index, bool isText) const
+{
+    const QVariant v = query_.value(index);
     if (v.isNull())
-        return {QString(), it->second};
+        return {QString(), isText};
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -142,7 +169,7 @@ FieldValue RecordFields::operator()(const QString& upperName) const
     case QMetaType::QDate:
         return {v.toDate().toString(QStringLiteral("yyyy/MM/dd")), false};
     default:
-        return {v.toString(), it->second};
+        return {v.toString(), isText};
     }
 }
 

@@ -8,12 +8,14 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <vector>
+
 namespace reports {
 
 // Text of the design columns for the record FIELD looks at. EMPTYTEXTS
 // gives the text of a single-field column whose value is empty (by field
 // name, such as "CPNAME").
-QStringList DetailValues(const ReportDesign& design, const FieldLookup& field,
+QStringList DetailValues(const ReportRunner& runner, const FieldLookup& field,
                          const QHash<QString, QString>& emptyTexts = {});
 
 // Appends the "D" row and accumulates the calc-word columns into levels 0
@@ -43,8 +45,14 @@ public:
     FieldLookup lookup() const { return [this](const QString& n) { return (*this)(n); }; }
 
 private:
+    struct Known {
+        QString name;
+        int index;
+        bool isText;
+    };
+    FieldValue value(int index, bool isText) const;
     const QSqlQuery& query_;
-    mutable QHash<QString, std::pair<int, bool>> index_;
+    mutable std::vector<Known> known_;
 };
 
 // The caller's steps of a record walk.
