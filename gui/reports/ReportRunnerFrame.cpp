@@ -4,6 +4,7 @@
 #include "core/base/Errors.h"
 #include "core/files/AtomicFile.h"
 #include "core/reports/runner/ReportCsv.h"
+#include "core/settings/Ini.h"
 #include "gui/reports/ReportPreview.h"
 #include "platform/Platform.h"
 
@@ -174,8 +175,42 @@ void ReportRunnerFrame::finishReport()
     runner_.finishReport();
 }
 
-bool ReportRunnerFrame::runGuarded(const std::function<void()>& body)
+void ReportRunnerFrame::output(const QString& mode)
 {
+    const bool preview = !mode.contains(QLatin1String("PRN")) && mode.contains(QLatin1String("PRV"));
+    if (runner_.rows.isEmpty())
+        runner_.showNoData();
+    else if (mode.contains(QLatin1String("PRN")))
+        printReport();
+    else if (preview)
+        previewReport();
+    else if (mode.contains(QLatin1String("CSV")))
+        saveCsv();
+    hideProgress();
+    if (!preview || runner_.running())
+        finishReport();
+}
+
+void ReportRunnerFrame::loadSettings(const QString& folder)
+{
+    runner_.csvFolder = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("CSV-SAVE"), QString(), folder);
+    loadPrinters(IniReadString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), QString(), folder));
+}
+
+void ReportRunnerFrame::saveSettings(const QString& folder)
+{
+    IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), Cb_Printers->currentText(), folder);
+    IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("CSV-SAVE"), runner_.csvFolder, folder);
+}
+
+bool ReportRunnerFrame::runGuarded(const std::function<void()>& body, const QList<QWidget*>& buttons)
+{
+    // Nothing may start twice while a run is under way.
+    struct Disabled {
+        const QList<QWidget*>& list;
+        explicit Disabled(const QList<QWidget*>& l) : list(l) { for (QWidget* w : list) w->setEnabled(false); }
+        ~Disabled() { for (QWidget* w : list) w->setEnabled(true); }
+    } disabled(buttons);
     try {
         body();
         return true;

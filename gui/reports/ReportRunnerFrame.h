@@ -51,10 +51,20 @@ public:
     // written (no rows, cancelled, or the write failed and was reported).
     bool saveCsv();
     void finishReport();
+    // The end of a walked run by the caller's mode: no rows tell the user
+    // there is no data; "PRN" prints, "PRV" previews, "CSV" saves. The run
+    // is finished in every case (a preview finishes when it closes).
+    void output(const QString& mode);
 
-    // Runs BODY; any error hides the progress window, ends the run and is
-    // shown to the user. False when BODY failed.
-    bool runGuarded(const std::function<void()>& body);
+    // The printer and CSV folder kept in the program's settings of FOLDER
+    // ("CONFIG": "PRINTER", "CSV-SAVE").
+    void loadSettings(const QString& folder);
+    void saveSettings(const QString& folder);
+
+    // Runs BODY with BUTTONS disabled; any error hides the progress window,
+    // ends the run and is shown to the user. The buttons are enabled again
+    // either way. False when BODY failed.
+    bool runGuarded(const std::function<void()>& body, const QList<QWidget*>& buttons = {});
     static QString MessageOf(const std::exception& e);
 
     // Seams for tests: the file the save dialog returns (empty: cancelled),

@@ -199,7 +199,14 @@ TEST_F(PreviewTest, AnErrorEndsTheRun)
     frame.runner().showProgress();
     EXPECT_TRUE(frame.progressWindow()->isVisible());
     EXPECT_EQ(frame.progressWindow()->Lb_Msg1->text(), U("現在、[ 履歴一覧表 ] を処理中です。"));
-    EXPECT_FALSE(frame.runGuarded([] { throw reports::ReportError(U("行数が有効範囲を超えています．")); }));
+    QWidget button;
+    EXPECT_FALSE(frame.runGuarded(
+        [&] {
+            EXPECT_FALSE(button.isEnabled());
+            throw reports::ReportError(U("行数が有効範囲を超えています．"));
+        },
+        {&button}));
+    EXPECT_TRUE(button.isEnabled());
     EXPECT_FALSE(frame.progressWindow()->isVisible());
     EXPECT_FALSE(frame.runner().running());
     EXPECT_EQ(fakes.notifier->texts(), QStringList({U("行数が有効範囲を超えています．")}));
@@ -220,4 +227,34 @@ TEST_F(PreviewTest, TwoThousandPagesDrawOnlyThePageShown)
         EXPECT_EQ(frame.runner().currentPage, 1999);
         EXPECT_EQ(frame.runner().currentRow, 1999 * 60);
     });
+}
+
+TEST_F(PreviewTest, OutputByModeAndSettings)
+{
+    // No rows: the warning, nothing printed, the run over.
+    start(0);
+    frame.output(U("PRN"));
+    EXPECT_EQ(fakes.notifier->texts(), QStringList({U("印刷対象データがありません。")}));
+    EXPECT_TRUE(fakes.printers->job->events.isEmpty());
+    EXPECT_FALSE(frame.runner().running());
+
+    start(3);
+    frame.output(U("PRN"));
+    EXPECT_EQ(fakes.printers->job->events.value(0), U("start:履歴一覧表=  (TOLVEX-C)"));
+    EXPECT_FALSE(frame.runner().running());
+
+    start(3);
+    frame.previewShown = [](ReportPreview& p) { p.reject(); };
+    frame.output(U("PRV-GETLIST"));
+    EXPECT_FALSE(frame.runner().running());
+
+    QTemporaryDir dir;
+    frame.loadPrinters(U("A&B Laser"));
+    frame.runner().csvFolder = dir.filePath(U("csv"));
+    frame.saveSettings(dir.path());
+    frame.runner().csvFolder.clear();
+    frame.loadPrinters(U("PDF"));
+    frame.loadSettings(dir.path());
+    EXPECT_EQ(frame.Cb_Printers->currentText(), U("A&B Laser"));
+    EXPECT_EQ(frame.runner().csvFolder, dir.filePath(U("csv")));
 }

@@ -11,6 +11,7 @@
 #include "platform/Fakes.h"
 #include "support/TestDb.h"
 
+#include "PdfText.h"
 #include "support/TestUtil.h"
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,15 +21,6 @@
 using namespace reports;
 
 namespace {
-
-QString RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class RunnerDb : public ::testing::Test {
 protected:
@@ -128,10 +120,9 @@ TEST_F(RunnerDb, PrintedToPdf)
     r.printReport();
     const QString info = RunTool(U("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QRegularExpression(U("Pages:\\s+3\\b")))) << info.toStdString();
-    const auto nfkc = [](const QString& s) { return s.normalized(QString::NormalizationForm_KC); };
-    const QString page3 = nfkc(RunTool(U("pdftotext"), {U("-f"), U("3"), U("-l"), U("3"), U("-enc"), U("UTF-8"), path, U("-")}));
-    EXPECT_TRUE(page3.contains(nfkc(U("[合計]")))) << page3.toStdString();
+    const QString page3 = Nfkc(RunTool(U("pdftotext"), {U("-f"), U("3"), U("-l"), U("3"), U("-enc"), U("UTF-8"), path, U("-")}));
+    EXPECT_TRUE(page3.contains(Nfkc(U("[合計]")))) << page3.toStdString();
     EXPECT_TRUE(page3.contains(U("75,000"))) << page3.toStdString();
-    EXPECT_TRUE(page3.contains(nfkc(U("履歴一覧表"))));
+    EXPECT_TRUE(page3.contains(Nfkc(U("履歴一覧表"))));
     r.finishReport();
 }

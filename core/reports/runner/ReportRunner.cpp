@@ -134,14 +134,7 @@ void ReportRunner::prepareReport(const QString& designId, const QString& folder,
     folder_ = folder;
     spoolDump_ = spoolDump;
     page_.resetPages();
-    rows.clear();
-    pageHeaders.clear();
-    pageFlags.clear();
-    pageListA.clear();
-    pageListB.clear();
-    pageListC.clear();
-    sortKeys.clear();
-    keyFields.clear();
+    releaseRun();
     designLines_ = designLines;
     previousKey.fill(QString());
     currentKey.fill(QString());
@@ -152,9 +145,6 @@ void ReportRunner::prepareReport(const QString& designId, const QString& folder,
     subtotalDue.fill(false);
     pageBreakDue.fill(false);
     accumulators_.clear();
-    FreeColumnItems(*fieldNames_, *detail_);
-    items_ = {};
-    running_ = false;
 
     page_.setPaperSize(PaperKind::A4);
     page_.setOrientation(platform::PaperOrientation::Portrait);
@@ -689,6 +679,11 @@ void ReportRunner::finishReport()
             list->clear();
         }
     }
+    releaseRun();
+}
+
+void ReportRunner::releaseRun()
+{
     rows.clear();
     pageHeaders.clear();
     pageFlags.clear();

@@ -155,6 +155,7 @@ private:
     void printCell();
     void padPageLists();
     void numberUnshownPages();
+    void releaseRun();
     int keyLevelCount() const { return int(sortKeys.size()); }
 
     ReportProgress* progress_ = nullptr;

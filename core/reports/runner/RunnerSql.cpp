@@ -11,22 +11,14 @@ namespace reports {
 
 namespace {
 
-QString Operator(const QString& op)
+// Only the program's own operators; anything else would put text into the
+// statement.
+void CheckOperator(const QString& op)
 {
-    if (op.isEmpty() || op == QLatin1String("EQ"))
-        return QStringLiteral("=");
-    if (op == QLatin1String("NE"))
-        return QStringLiteral("<>");
-    if (op == QLatin1String("GT"))
-        return QStringLiteral(">");
-    if (op == QLatin1String("GE"))
-        return QStringLiteral(">=");
-    if (op == QLatin1String("LT"))
-        return QStringLiteral("<");
-    if (op == QLatin1String("LE"))
-        return QStringLiteral("<=");
-    // Anything else would put user text into the statement.
-    throw ConversionError(QStringLiteral("'%1' は比較演算子ではありません").arg(op));
+    static const QStringList known{QString(), QStringLiteral("EQ"), QStringLiteral("NE"), QStringLiteral("GT"),
+                                   QStringLiteral("GE"), QStringLiteral("LT"), QStringLiteral("LE")};
+    if (!known.contains(op))
+        throw ConversionError(QStringLiteral("'%1' は比較演算子ではありません").arg(op));
 }
 
 const QString& CheckedNumber(const QString& s)
@@ -55,8 +47,11 @@ QString MakeRangeCondition(const QString& fieldName, const QString& kind, const 
         return QString();
     const auto literal = [numeric](const QString& v) { return numeric ? v : SqlQuote(v); };
 
-    if (f == t || (!f.isEmpty() && t.isEmpty() && !op.isEmpty()))
-        return QLatin1Char('(') + fieldName + Operator(op) + literal(f) + QLatin1String(") ");
+    if (f == t || (!f.isEmpty() && t.isEmpty() && !op.isEmpty())) {
+        CheckOperator(op);
+        // The values are trimmed already: kind "S" quotes them as they are.
+        return SqlCondition(fieldName, numeric ? QStringLiteral("N") : QStringLiteral("S"), f, f, op);
+    }
 
     if (!f.isEmpty() && !t.isEmpty()) {
         const bool swap = numeric ? f.toDouble() > t.toDouble() : SjisEncode(f) > SjisEncode(t);
