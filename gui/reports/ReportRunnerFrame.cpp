@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 
 ReportProgressWindow::ReportProgressWindow(QWidget* parent) : QDialog(parent)
 {
@@ -40,6 +41,8 @@ void ReportProgressWindow::showTitle(const QString& title)
     Lb_Msg3->clear();
     if (QWidget* top = parentWidget() ? parentWidget()->window() : nullptr)
         setFont(top->font());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
     show();
     QCoreApplication::processEvents();
 }

@@ -113,7 +113,7 @@ TEST(RunnerSql, RangeConditions)
 TEST(RunnerSql, WhereAndSortKeys)
 {
     EXPECT_EQ(MakeWhere({U("(A=1) "), U("(B=2)")}), U("where (A=1) and (B=2) "));
-    EXPECT_EQ(MakeWhere({U(""), U("  ")}), QString());
+    EXPECT_EQ(MakeWhere({U(""), U("  "), U("() ")}), QString());
     // A value that looks like two conditions stays one.
     const QString c = MakeRangeCondition(U("NOTE"), U("C"), U("a) (b"), U("a) (b"));
     EXPECT_EQ(MakeWhere({c}), U("where (NOTE='a) (b') "));

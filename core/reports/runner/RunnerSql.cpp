@@ -70,7 +70,12 @@ QString MakeRangeCondition(const QString& fieldName, const QString& kind, const 
 
 QString MakeWhere(const QStringList& conditions)
 {
-    return SqlWhereClause(conditions);
+    // An empty pair of brackets is no condition.
+    QStringList kept;
+    for (const QString& c : conditions)
+        if (c.trimmed() != QLatin1String("()"))
+            kept << c;
+    return SqlWhereClause(kept);
 }
 
 QString MakeSortKey(const QString& field, const QString& seq, int column, bool subtotal, bool pageBreak)
