@@ -5,6 +5,7 @@
 #include "platform/Fakes.h"
 #include "support/GridReport.h"
 
+#include "PdfText.h"
 #include "support/TestUtil.h"
 #include <QPageSize>
 #include <QProcess>
@@ -15,21 +16,6 @@
 
 using namespace reports;
 using platform::PaperOrientation;
-
-namespace {
-
-QString RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString Nfkc(const QString& s) { return s.normalized(QString::NormalizationForm_KC); }
-
-} // namespace
 
 TEST(ReportPdf, PageSizesAndJapaneseText)
 {

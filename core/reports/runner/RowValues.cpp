@@ -1,0 +1,212 @@
+#include "core/reports/runner/RowValues.h"
+
+#include "core/database/Database.h"
+#include "core/reports/engine/ReportError.h"
+#include "core/text/CsvUtil.h"
+#include "core/text/Mask.h"
+#include "core/text/NumberPicture.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace reports {
+
+namespace {
+
+// Design columns up to the first empty field entry.
+int ValueColumns(const ReportDesign& d)
+{
+    int n = 0;
+    while (n < d.columnCount && !d.fieldNames.value(n).isEmpty())
+        ++n;
+    return n;
+}
+
+int KeyLevels(const ReportRunner& r)
+{
+    return std::min<int>(int(r.keyFields.size()), kMaxKeyLevels);
+}
+
+// CsvLine of the values, written in one pass: a report of 100,000 rows
+// makes it once per row.
+QString RowText(const QStringList& values)
+{
+    qsizetype size = 0;
+    for (const QString& v : values)
+        size += v.size() + 3;
+    QString out;
+    out.reserve(size);
+    for (const QString& v : values) {
+        out += QLatin1Char('"');
+        for (const QChar c : v)
+            out += c == QLatin1Char('"') ? QLatin1Char('~') : c;
+        out += QLatin1String("\",");
+    }
+    return out;
+}
+
+ColumnValue ValueOf(const ColumnPlan& c, const FieldLookup& field, const QHash<QString, QString>& emptyTexts)
+{
+    ColumnValue v = c.field.isEmpty() ? EvaluateFieldExpression(c.expression, field)
+                                      : ColumnValue{field(c.field).text, {}};
+    if (v.value.isEmpty() && !emptyTexts.isEmpty()) {
+        const auto it = emptyTexts.constFind(c.expression.trimmed().toUpper());
+        if (it != emptyTexts.cend())
+            v.value = *it;
+    }
+    return v;
+}
+
+} // namespace
+
+QStringList DetailValues(const ReportRunner& runner, const FieldLookup& field,
+                         const QHash<QString, QString>& emptyTexts)
+{
+    QStringList out;
+    for (const ColumnPlan& c : runner.columnPlans())
+        out << FormatColumnValue(c.format, ValueOf(c, field, emptyTexts));
+    return out;
+}
+
+void AddDetailRow(ReportRunner& runner, const FieldLookup& field, const QHash<QString, QString>& emptyTexts)
+{
+    const std::vector<ColumnPlan>& plans = runner.columnPlans();
+    const int levels = KeyLevels(runner);
+    QStringList values{QStringLiteral("D")};
+    values.reserve(qsizetype(plans.size()) + 1);
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const ColumnPlan& c = plans[i];
+        const ColumnValue v = ValueOf(c, field, emptyTexts);
+        if (!c.lastSet || c.lastValue != v.value || !v.alternative.isEmpty()) {
+            c.lastText = FormatColumnValue(c.format, v);
+            c.lastValue = v.alternative.isEmpty() ? v.value : QString();
+            c.lastSet = v.alternative.isEmpty();
+        }
+        values << c.lastText;
+        if (c.word == SubtotalWord::None)
+            continue;
+        for (int l = 0; l <= levels; ++l)
+            AccumulateSubtotal(c.word, runner.accumulator(l, int(i) + 1), v.value, runner.levelCount[l]);
+    }
+    runner.rows.append(RowText(values));
+}
+
+QString TotalMask(const QString& format)
+{
+    const qsizetype amp = format.indexOf(QLatin1Char('&'));
+    QString mask = (amp >= 0 ? format.mid(amp) : format).left(12).trimmed();
+    if (mask.startsWith(QLatin1Char('&')))
+        mask += QLatin1Char('Z');
+    if (mask == QLatin1String("TIME"))
+        mask = QStringLiteral("TIMEZ");
+    return mask;
+}
+
+QStringList TotalValues(ReportRunner& runner, int level, const QString& label)
+{
+    const ReportDesign& d = runner.design();
+    const int n = ValueColumns(d);
+    QStringList out;
+    for (int i = 0; i < n; ++i) {
+        if (!d.calcWords.value(i).trimmed().isEmpty())
+            out << FormatFloatByMask(TotalMask(d.formats.value(i)), runner.accumulator(level, i + 1));
+        else
+            out << (i == 0 ? label : QString());
+    }
+    return out;
+}
+
+void EmitSubtotals(ReportRunner& runner, const QString& label)
+{
+    for (int level = KeyLevels(runner); level >= 1; --level) {
+        if (!runner.subtotalDue[level])
+            continue;
+        runner.rows.append(RowText(QStringList{QStringLiteral("S")} + TotalValues(runner, level, label)));
+        if (runner.rowsPerPage > 0 && runner.rows.size() % runner.rowsPerPage != 0)
+            runner.rows.append(RowText({QStringLiteral("N")}));
+        runner.clearLevelTotals(level);
+        runner.levelCount[level] = 0;
+    }
+}
+
+void EmitGrandTotal(ReportRunner& runner, bool wanted, const QString& label)
+{
+    if (wanted)
+        runner.rows.append(RowText(QStringList{QStringLiteral("T")} + TotalValues(runner, 0, label)));
+    runner.clearLevelTotals(0);
+    runner.levelCount[0] = 0;
+}
+
+RecordFields::RecordFields(const QSqlQuery& query) : query_(query) {}
+
+FieldValue RecordFields::operator()(const QString& upperName) const
+{
+    // A report reads the same dozen fields on every record: a short list
+    // finds them sooner than hashing each name.
+    for (const Known& k : known_)
+        if (k.name == upperName)
+            return value(k.index, k.isText);
+    const QSqlRecord rec = query_.record();
+    const int i = rec.indexOf(upperName);
+    if (i < 0)
+        throw DbError(QStringLiteral("フィールド '%1' が見つかりません").arg(upperName));
+    const int type = rec.field(i).metaType().id();
+    known_.push_back({upperName, i, type == QMetaType::QString || type == QMetaType::QByteArray});
+    return value(i, known_.back().isText);
+}
+
+FieldValue RecordFields::value(int index, bool isText) const
+{
+    const QVariant v = query_.value(index);
+    if (v.isNull())
+        return {QString(), isText};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {FloatToGeneralText(v.toDouble()), false};
+    case QMetaType::QDateTime:
+        return {v.toDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), false};
+    case QMetaType::QDate:
+        return {v.toDate().toString(QStringLiteral("yyyy/MM/dd")), false};
+    default:
+        return {v.toString(), isText};
+    }
+}
+
+qint64 WalkReportQuery(ReportRunner& runner, const QSqlDatabase& db, const QString& sql, const QVariantMap& params,
+                       const ReportWalk& walk)
+{
+    QSqlQuery q = DbExec(db, sql, params);
+    const RecordFields fields(q);
+    const FieldLookup field = fields.lookup();
+    qint64 count = 0;
+    while (q.next()) {
+        if (count == 0)
+            runner.loadKeyValues(ReportRunner::KeyMode::Previous, field);
+        runner.loadKeyValues(ReportRunner::KeyMode::Current, field);
+        runner.detectKeyBreak();
+        if (walk.subtotals)
+            walk.subtotals();
+        runner.padToPageEnd();
+        if (walk.detail)
+            walk.detail(field);
+        runner.countRecord();
+        runner.loadKeyValues(ReportRunner::KeyMode::Move, field);
+        ++count;
+    }
+    if (q.lastError().isValid())
+        throw DbError(DbErrorText(q.lastError()));
+    q.finish();
+    // With no record there is nothing to total: the caller then reports
+    // that there is no data instead of printing a page of zeros.
+    if (count > 0) {
+        runner.finalBreaks();
+        if (walk.subtotals)
+            walk.subtotals();
+        if (walk.total)
+            walk.total();
+    }
+    return count;
+}
+
+} // namespace reports

@@ -1,0 +1,230 @@
+#include "gui/reports/ReportRunnerFrame.h"
+
+#include "core/base/Clock.h"
+#include "core/base/Errors.h"
+#include "core/files/AtomicFile.h"
+#include "core/reports/runner/ReportCsv.h"
+#include "core/settings/Ini.h"
+#include "gui/reports/ReportPreview.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+
+ReportProgressWindow::ReportProgressWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fm_Progress"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(300, 90);
+    const auto label = [this](const char* name, int top) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->setGeometry(0, top, 300, 20);
+        return l;
+    };
+    Lb_Msg1 = label("Lb_Msg1", 5);
+    Lb_Msg2 = label("Lb_Msg2", 30);
+    Lb_Msg3 = label("Lb_Msg3", 60);
+}
+
+void ReportProgressWindow::showTitle(const QString& title)
+{
+    Lb_Msg1->setText(QStringLiteral("現在、[ %1 ] を処理中です。").arg(title));
+    Lb_Msg2->setText(QStringLiteral("しばらくお待ち下さい。"));
+    Lb_Msg3->clear();
+    if (QWidget* top = parentWidget() ? parentWidget()->window() : nullptr)
+        setFont(top->font());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    show();
+    QCoreApplication::processEvents();
+}
+
+ReportRunnerFrame::ReportRunnerFrame(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TFr_UPR2"));
+    Cb_Printers = new QComboBox(this);
+    Cb_Printers->setObjectName(QStringLiteral("Cb_Printers"));
+    Cb_Printers->setFixedWidth(256);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Cb_Printers);
+    connect(Cb_Printers, &QComboBox::activated, this, &ReportRunnerFrame::printerChosen);
+    progress_ = new ReportProgressWindow(this);
+    runner_.setProgress(this);
+}
+
+ReportRunnerFrame::~ReportRunnerFrame()
+{
+    runner_.setProgress(nullptr);
+}
+
+QString ReportRunnerFrame::MessageOf(const std::exception& e)
+{
+    if (const auto* tv = dynamic_cast<const TvError*>(&e))
+        return tv->message();
+    if (const auto* pe = dynamic_cast<const platform::PrintError*>(&e))
+        return pe->message();
+    return QString::fromUtf8(e.what());
+}
+
+void ReportRunnerFrame::loadPrinters(const QString& name)
+{
+    platform::Printers& printers = platform::printers();
+    const QSignalBlocker block(Cb_Printers);
+    Cb_Printers->clear();
+    Cb_Printers->addItems(printers.names());
+    if (!name.isEmpty() && printers.setCurrent(name)) {
+        Cb_Printers->setCurrentIndex(Cb_Printers->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    } else {
+        Cb_Printers->setCurrentIndex(printers.currentIndex());
+    }
+    setFixedSize(Cb_Printers->sizeHint().expandedTo(QSize(256, 0)));
+    setVisible(true);
+}
+
+bool ReportRunnerFrame::selectPrinter(const QString& name)
+{
+    return !name.isEmpty() && platform::printers().setCurrent(name);
+}
+
+void ReportRunnerFrame::printerChosen(int index)
+{
+    platform::Printers& printers = platform::printers();
+    printers.setCurrent(printers.names().value(index));
+    const QSignalBlocker block(Cb_Printers);
+    Cb_Printers->setCurrentIndex(printers.currentIndex());
+}
+
+void ReportRunnerFrame::showProgress(const QString& title)
+{
+    progress_->showTitle(title);
+}
+
+void ReportRunnerFrame::hideProgress()
+{
+    if (progress_->isVisible())
+        progress_->hide();
+}
+
+void ReportRunnerFrame::prepareReport(const QString& designId, const QString& folder, const QStringList& designLines,
+                                      bool spoolDump)
+{
+    runner_.prepareReport(designId, folder, designLines, spoolDump);
+}
+
+void ReportRunnerFrame::printReport()
+{
+    runner_.printReport();
+}
+
+void ReportRunnerFrame::previewReport()
+{
+    if (runner_.rows.isEmpty()) {
+        // Nothing to show: the run still ends here.
+        finishReport();
+        return;
+    }
+    runner_.preparePreview();
+    ReportPreview preview(*this, window());
+    preview.setWindowState(Qt::WindowMaximized);
+    preview.exec();
+    finishReport();
+}
+
+bool ReportRunnerFrame::saveCsv()
+{
+    runner_.dropDeletedPages();
+    if (runner_.rows.isEmpty())
+        return false;
+    runner_.hideProgress();
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (runner_.csvFolder.isEmpty())
+        runner_.csvFolder = QDir(runner_.folder().isEmpty() ? programFolder : runner_.folder())
+                                .filePath(QStringLiteral("csv"));
+    const QString folder = reports::CsvStartFolder(runner_.csvFolder, runner_.folder(), programFolder,
+                                                   platform::userFolders().documentsFolder());
+    const QString proposed = reports::ProposedCsvName(folder, runner_.design().title, Clock::Now());
+    const QString chosen = chooseCsvFile
+        ? chooseCsvFile(folder, proposed)
+        : QFileDialog::getSaveFileName(window(), QString(), proposed,
+                                       QStringLiteral("CSV形式ﾌｧｲﾙ (*.CSV *.csv);;全てのﾌｧｲﾙ (*)"), nullptr,
+                                       QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return false;
+    const QString name = reports::CsvNameWithExtension(chosen);
+    if (QFileInfo::exists(name)
+        && !platform::notifier().confirm(QStringLiteral("ファイル %1 は既に存在します。上書きしますか？").arg(name)))
+        return false;
+    QString error;
+    if (!TryWriteFileAtomically(name, reports::ReportCsvBytes(runner_.design(), runner_.rows), &error)) {
+        platform::notifier().error(error);
+        return false;
+    }
+    platform::notifier().info(QStringLiteral("ファイル名 %1 で保存されました。").arg(name));
+    runner_.csvFolder = QFileInfo(name).absolutePath();
+    return true;
+}
+
+void ReportRunnerFrame::finishReport()
+{
+    runner_.finishReport();
+}
+
+void ReportRunnerFrame::output(const QString& mode)
+{
+    const bool preview = !mode.contains(QLatin1String("PRN")) && mode.contains(QLatin1String("PRV"));
+    if (runner_.rows.isEmpty())
+        runner_.showNoData();
+    else if (mode.contains(QLatin1String("PRN")))
+        printReport();
+    else if (preview)
+        previewReport();
+    else if (mode.contains(QLatin1String("CSV")))
+        saveCsv();
+    hideProgress();
+    if (!preview || runner_.running())
+        finishReport();
+}
+
+void ReportRunnerFrame::loadSettings(const QString& folder)
+{
+    runner_.csvFolder = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("CSV-SAVE"), QString(), folder);
+    loadPrinters(IniReadString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), QString(), folder));
+}
+
+void ReportRunnerFrame::saveSettings(const QString& folder)
+{
+    IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), Cb_Printers->currentText(), folder);
+    IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("CSV-SAVE"), runner_.csvFolder, folder);
+}
+
+bool ReportRunnerFrame::runGuarded(const std::function<void()>& body, const QList<QWidget*>& buttons)
+{
+    // Nothing may start twice while a run is under way.
+    struct Disabled {
+        const QList<QWidget*>& list;
+        explicit Disabled(const QList<QWidget*>& l) : list(l) { for (QWidget* w : list) w->setEnabled(false); }
+        ~Disabled() { for (QWidget* w : list) w->setEnabled(true); }
+    } disabled(buttons);
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        hideProgress();
+        try {
+            runner_.finishReport();
+        } catch (const std::exception&) {
+            // The run is over either way; the first error is the one to tell.
+        }
+        platform::notifier().error(MessageOf(e));
+    }
+    return false;
+}
