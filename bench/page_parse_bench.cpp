@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -106,8 +108,5 @@ BENCHMARK(BM_ParseResultPage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -23,6 +23,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -42,21 +44,9 @@ double Since(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-struct BenchDb {
-    QTemporaryDir dir;
-    QString connection = QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSqlDatabase db;
-
+struct BenchDb : BenchDatabase {
     BenchDb()
     {
-        const QString path = dir.path() + QStringLiteral("/TOLVEXDT.FDB");
-        QFile::copy(QStringLiteral(TV_BLANK_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QDir().mkpath(dir.path() + QStringLiteral("/data"));
-        db = OpenFirebird(connection, path, QStringLiteral("SYSDBA"), QStringLiteral("plumtoast"));
-        DiscountNameList names(dir.path());
-        SchemaUpgrader(db, dir.path() + QStringLiteral("/data"), dir.path(), QStringLiteral("TOLVEX"), names)
-            .UpgradeDatabase();
         DbTransaction tx(db);
         DbStatement insert(db, QStringLiteral("insert into USEHIST (CARNO, ETCCARD, UDATE, UTIME, ICIN, ICOUT, PRICE, "
                                               "CARTYPE, TYPENAME, NOTE) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -67,11 +57,6 @@ struct BenchDb {
                               i % 3 ? QStringLiteral("名古屋") : QStringLiteral("大阪"), 100 * (i % 50 + 1),
                               QString::number(i % 5 + 1), QStringLiteral("普通車"), QString()});
         tx.commit();
-    }
-    ~BenchDb()
-    {
-        db = QSqlDatabase();
-        CloseFirebird(connection);
     }
 };
 
@@ -210,9 +195,7 @@ int main(int argc, char** argv)
     reports::ReportRunner runner;
     gDb = &db;
     gRunner = &runner;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     std::printf("build %.2fs / walk %.2fs = %.2fx; render %.2fs / draw %.2fs = %.2fx (target 1.5x each)\n",
                 gBuildSeconds, gWalkSeconds, gBuildSeconds / gWalkSeconds, gRenderSeconds,
                 gDrawSeconds, gDrawSeconds > 0 ? gRenderSeconds / gDrawSeconds : 0.0);

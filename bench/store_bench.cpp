@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <random>
 #include <sys/resource.h>
@@ -110,22 +112,9 @@ void insertPlain(const QSqlDatabase& db, const QList<Passage>& rows, const QDate
 }
 
 // A fresh database with the masters, the card table and the stored rows.
-struct BenchDb {
-    QTemporaryDir dir;
-    QString connection = QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSqlDatabase db;
-
+struct BenchDb : BenchDatabase {
     BenchDb()
     {
-        const QString path = dir.path() + QStringLiteral("/TOLVEXDT.FDB");
-        QFile::copy(QStringLiteral(TV_BLANK_DB), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QDir().mkpath(dir.path() + QStringLiteral("/data"));
-        db = OpenFirebird(connection, path, QStringLiteral("SYSDBA"), QStringLiteral("plumtoast"));
-        DiscountNameList names(dir.path());
-        SchemaUpgrader dm(db, dir.path() + QStringLiteral("/data"), dir.path(), QStringLiteral("TOLVEX"), names);
-        dm.UpgradeDatabase();
-
         DbTransaction tx(db);
         for (int c = 1; c <= kCorps; ++c)
             DbExec(db, QStringLiteral("insert into CORPMAS (CPCODE,CPNAME) values (:C,:N)"),
@@ -149,19 +138,7 @@ struct BenchDb {
                     QStringLiteral("1"));
         tx.commit();
     }
-    ~BenchDb()
-    {
-        db = QSqlDatabase();
-        CloseFirebird(connection);
-    }
 };
-
-double peakRssMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
 
 const QDateTime kFetchTime(QDate(2024, 6, 1), QTime(10, 0, 0, 250));
 double gFloorSeconds = 0;
@@ -185,7 +162,7 @@ void BM_PlainInsertFloor(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(kFetchRows) / gFloorSeconds);
-    state.counters["peak_rss_MB"] = peakRssMb();
+    state.counters["peak_rss_MB"] = PeakRssMb();
 }
 
 void BM_StoreFetch(benchmark::State& state)
@@ -216,7 +193,7 @@ void BM_StoreFetch(benchmark::State& state)
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(stored) / seconds);
     state.counters["new_pairs"] = pairs;
-    state.counters["peak_rss_MB"] = peakRssMb();
+    state.counters["peak_rss_MB"] = PeakRssMb();
     if (gFloorSeconds > 0)
         state.counters["x_floor"] = seconds / gFloorSeconds;
 }
@@ -230,8 +207,5 @@ BENCHMARK(BM_StoreFetch)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillis
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
