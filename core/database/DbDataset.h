@@ -136,9 +136,10 @@ public:
     // resolved. Invalid for an unknown field or row.
     QVariant value(int row, const QString& field) const;
     QVariant fieldValue(const QString& field) const { return value(current_, field); }
-    // Puts the current row in edit and sets a field. False for a read-only
-    // field, a value that is not a number for a number field, or a failed
-    // edit start.
+    // Puts the current row in edit and sets a field (for a lookup edited
+    // through its key, the key of the name given). False for a read-only
+    // field, a value that is not a number for a number field, a name the
+    // lookup does not know, or a failed edit start.
     bool setFieldValue(const QString& field, const QVariant& value);
     // The stored fields of a row as name → value.
     QVariantMap rowValues(int row) const;

@@ -236,14 +236,10 @@ TEST_F(MaintTrn, DriverPickedByNameOrTypedAsCodeInTheGrid)
         DbDataset* d = w->Qr_USEHIST;
         ASSERT_EQ(d->recordCount(), 2);
         const QModelIndex cell = d->index(0, d->fieldColumn(U(c.column)));
-        w->Dg_USEHIST->setCurrentIndex(cell);
-        w->Dg_USEHIST->edit(cell);
+        QStringList items;
+        QComboBox* list = OpenCellList(w->Dg_USEHIST, cell, &items);
         if (QString::fromUtf8(c.column).startsWith(QLatin1Char('_'))) {
-            auto* list = w->Dg_USEHIST->viewport()->findChild<QComboBox*>();
             ASSERT_TRUE(list);
-            QStringList items;
-            for (int i = 0; i < list->count(); ++i)
-                items << list->itemText(i);
             EXPECT_EQ(items, (QStringList{QString(), U("山田"), U("鈴木")}));
             const int i = list->findText(U(c.input));
             ASSERT_GE(i, 0);
@@ -252,6 +248,7 @@ TEST_F(MaintTrn, DriverPickedByNameOrTypedAsCodeInTheGrid)
             // The choice is the row's at once, before the row is left.
             EXPECT_TRUE(d->isEditing());
         } else {
+            EXPECT_FALSE(list);
             auto* edit = w->Dg_USEHIST->viewport()->findChild<QLineEdit*>();
             ASSERT_TRUE(edit);
             edit->setText(U(c.input));

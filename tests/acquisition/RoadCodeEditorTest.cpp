@@ -284,13 +284,9 @@ TEST_F(MaintTr2, RoadPickedByNameInTheGridWritesItsCompany)
     DbDataset* d = w->Records();
     ASSERT_EQ(d->recordCount(), 2);
     const QModelIndex cell = d->index(0, 7);
-    w->Dg_USEHIST->setCurrentIndex(cell);
-    w->Dg_USEHIST->edit(cell);
-    auto* list = w->Dg_USEHIST->viewport()->findChild<QComboBox*>();
-    ASSERT_TRUE(list);
     QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->itemText(i);
+    QComboBox* list = OpenCellList(w->Dg_USEHIST, cell, &items);
+    ASSERT_TRUE(list);
     EXPECT_EQ(items, (QStringList{QString(), U("東名高速道路"), U("中央自動車道")}));
     EXPECT_EQ(list->currentText(), U("東名高速道路"));
     list->setCurrentIndex(2);
