@@ -222,8 +222,8 @@ void BindGrid(DbDataset* ds, DataGrid* grid, RecordNavigator* nav)
             ds->cancel();
             return;
         }
-        if (ds->currentRow() < 0)
-            return;
+        if (ds->currentRow() < 0 || !ds->allowDelete())
+            return; // no question about a delete the dataset refuses
         if (platform::notifier().confirm(T("レコードを削除しますか?")))
             ds->deleteRecord();
     });
