@@ -531,6 +531,45 @@ QString DbDataset::lookupText(const DbField& f, const QVariant& key) const
     return it->value(KeyText(key));
 }
 
+bool DbDataset::lookupKey(const DbField& f, const QString& text, QVariant* key) const
+{
+    if (text.isEmpty()) {
+        *key = QVariant();
+        return true;
+    }
+    const int k = f.lookupSource->fieldIndex(f.lookupKey);
+    const int v = f.lookupSource->fieldIndex(f.lookupResult);
+    if (k < 0 || v < 0)
+        return false;
+    for (const Row& r : f.lookupSource->rows_) {
+        const QVariant shown = r.v.value(v);
+        if (!shown.isNull() && shown.toString() == text) {
+            *key = r.v.value(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList DbDataset::lookupChoices(const QString& field) const
+{
+    QStringList out;
+    const int fi = fieldIndex(field);
+    if (fi < 0 || !fields_[fi].isLookup())
+        return out;
+    const DbField& f = fields_[fi];
+    const int v = f.lookupSource->fieldIndex(f.lookupResult);
+    if (v < 0)
+        return out;
+    for (const Row& r : f.lookupSource->rows_) {
+        const QVariant shown = r.v.value(v);
+        const QString text = shown.isNull() ? QString() : shown.toString();
+        if (!text.trimmed().isEmpty() && !out.contains(text))
+            out << text;
+    }
+    return out;
+}
+
 void DbDataset::lookupSourceChanged()
 {
     lookupCache_.clear();
@@ -628,8 +667,15 @@ bool DbDataset::setFieldValue(const QString& field, const QVariant& v)
     if (f < 0 || !open_ || current_ < 0)
         return false;
     const DbField& def = fields_[f];
-    if (def.isLookup() || def.readOnly || isReadOnly())
+    if (!editable(def))
         return false;
+    if (def.isLookup()) {
+        // A name stands for its key: the key field is what gets written.
+        QVariant key;
+        if (!lookupKey(def, v.isNull() ? QString() : v.toString(), &key))
+            return false;
+        return setFieldValue(def.keyField, key);
+    }
     QVariant val;
     if (!convert(def, v, &val)) {
         const QString text = v.toString();
@@ -647,6 +693,16 @@ bool DbDataset::setFieldValue(const QString& field, const QVariant& v)
     emitRowChanged(editRow_);
     emit stateChanged();
     return true;
+}
+
+bool DbDataset::editable(const DbField& f) const
+{
+    if (f.readOnly || isReadOnly())
+        return false;
+    if (!f.isLookup())
+        return true;
+    const int key = fieldIndex(f.keyField);
+    return key >= 0 && !fields_[key].isLookup() && !fields_[key].readOnly;
 }
 
 void DbDataset::emitRowChanged(int row)
@@ -679,7 +735,7 @@ bool DbDataset::edit()
 
 bool DbDataset::insertRecord()
 {
-    if (!open_ || isReadOnly())
+    if (!open_ || isReadOnly() || !allowInsert_)
         return false;
     if (!leaveRow())
         return false;
@@ -865,6 +921,8 @@ bool DbDataset::deleteRecord()
         cancel();
         return true;
     }
+    if (!allowDelete_)
+        return false;
     if (state_ == State::Edit)
         cancel();
     const int row = current_;
@@ -956,7 +1014,7 @@ bool DbDataset::setData(const QModelIndex& index, const QVariant& v, int role)
     if (f < 0)
         return false;
     const DbField& def = fields_[f];
-    if (def.isLookup() || def.readOnly || isReadOnly())
+    if (!editable(def))
         return false;
     if (index.row() != current_) {
         QVariant val;
@@ -998,7 +1056,7 @@ Qt::ItemFlags DbDataset::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const int f = columnField(index.column());
-    if (f >= 0 && !fields_[f].isLookup() && !fields_[f].readOnly && !isReadOnly())
+    if (f >= 0 && editable(fields_[f]))
         fl |= Qt::ItemIsEditable;
     return fl;
 }

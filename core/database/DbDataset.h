@@ -40,13 +40,16 @@ struct DbField {
     bool readOnly = false;
 
     // Lookup: the value of lookupResult in the row of lookupSource whose
-    // lookupKey equals this dataset's keyField.
+    // lookupKey equals this dataset's keyField. Read-only unless made
+    // otherwise: then a result text written to it sets keyField to the key
+    // of the first source row showing that text.
     QString keyField;
     DbDataset* lookupSource = nullptr;
     QString lookupKey;
     QString lookupResult;
 
     bool isLookup() const { return lookupSource != nullptr; }
+    bool editsKey() const { return isLookup() && !readOnly; }
 
     static DbField Column(const QString& name, const QString& label, int width = 0,
                           Kind kind = Auto, int size = 0);
@@ -86,6 +89,12 @@ public:
     QString indexFieldNames() const { return indexFields_.join(QLatin1Char(',')); }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool isReadOnly() const;
+    // Whether rows may be added or deleted; a refused insertRecord() or
+    // deleteRecord() does nothing and returns false, whoever calls it.
+    void setAllowInsert(bool allow) { allowInsert_ = allow; }
+    bool allowInsert() const { return allowInsert_; }
+    void setAllowDelete(bool allow) { allowDelete_ = allow; }
+    bool allowDelete() const { return allowDelete_; }
 
     // ---- life -----------------------------------------------------------------
     // Throws DbError; the dataset stays as it was.
@@ -127,12 +136,16 @@ public:
     // resolved. Invalid for an unknown field or row.
     QVariant value(int row, const QString& field) const;
     QVariant fieldValue(const QString& field) const { return value(current_, field); }
-    // Puts the current row in edit and sets a field. False for a read-only
-    // field, a value that is not a number for a number field, or a failed
-    // edit start.
+    // Puts the current row in edit and sets a field (for a lookup edited
+    // through its key, the key of the name given). False for a read-only
+    // field, a value that is not a number for a number field, a name the
+    // lookup does not know, or a failed edit start.
     bool setFieldValue(const QString& field, const QVariant& value);
     // The stored fields of a row as name → value.
     QVariantMap rowValues(int row) const;
+    // The texts a lookup field shows for its source's rows, in their order,
+    // each once, blanks left out.
+    QStringList lookupChoices(const QString& field) const;
 
     // ---- editing --------------------------------------------------------------
     bool edit();
@@ -212,6 +225,8 @@ private:
     void emitCursor();
     void lookupSourceChanged();
     QString lookupText(const DbField& f, const QVariant& key) const;
+    bool lookupKey(const DbField& f, const QString& text, QVariant* key) const;
+    bool editable(const DbField& f) const;
     QList<int> storedFields() const;
 
     QSqlDatabase db_;
@@ -223,6 +238,8 @@ private:
     QList<int> visible_;           // model column → field index
     QStringList indexFields_;
     bool readOnly_ = false;
+    bool allowInsert_ = true;
+    bool allowDelete_ = true;
     bool open_ = false;
     bool kindsResolved_ = false;
     bool keyed_ = false;           // the select gives each row's key

@@ -100,6 +100,8 @@ DriverFlagEditor::DriverFlagEditor(MainWindow& main, QWidget* parent)
     Qr_SumHIST = new SummaryDataset(this, sumColours_);
     Qr_SumHIST->setObjectName(QStringLiteral("Ds_SumHIST"));
     Qr_SumHIST->setReadOnly(true);
+    Qr_SumHIST->setAllowInsert(false);
+    Qr_SumHIST->setAllowDelete(false);
     Tb_ENTDRVE = new DbDataset(this);
     Tb_ENTDRVE->setTableName(QStringLiteral("ENTDRVE"));
     Tb_ENTDRVE->setReadOnly(true);

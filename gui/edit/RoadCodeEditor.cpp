@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -49,37 +48,6 @@ private:
     std::shared_ptr<platform::Notifier> saved_;
 };
 
-// Picks a road by name in the lookup column.
-class RoadNameDelegate : public QStyledItemDelegate {
-public:
-    RoadNameDelegate(DbDataset* roads, QObject* parent) : QStyledItemDelegate(parent), roads_(roads) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* c = new QComboBox(parent);
-        c->addItem(QString());
-        for (int r = 0; r < roads_->recordCount(); ++r) {
-            const QString name = roads_->value(r, QStringLiteral("RDNAME")).toString();
-            if (!name.trimmed().isEmpty() && c->findText(name, Qt::MatchExactly) < 0)
-                c->addItem(name);
-        }
-        return c;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* c = static_cast<QComboBox*>(editor);
-        c->setCurrentIndex(std::max(0, c->findText(index.data().toString(), Qt::MatchExactly)));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const QString name = static_cast<QComboBox*>(editor)->currentText();
-        if (name != index.data().toString())
-            model->setData(index, name, Qt::EditRole);
-    }
-
-private:
-    QPointer<DbDataset> roads_;
-};
-
 } // namespace
 
 // The record query, whose road edits always carry the company code along in
@@ -89,15 +57,6 @@ public:
     RoadEditDataset(RoadCodeEditor* owner, const QList<EditColumn>& columns, const EditGridColours& colours,
                     DbDataset* roads)
         : EditGridDataset(owner, columns, colours), owner_(owner), roads_(roads) {}
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        Qt::ItemFlags fl = DbDataset::flags(index);
-        const int f = columnField(index.column());
-        if (f >= 0 && fields()[f].name == kRoadName && !isReadOnly())
-            fl |= Qt::ItemIsEditable;
-        return fl;
-    }
 
     bool setData(const QModelIndex& index, const QVariant& v, int role) override
     {
@@ -180,7 +139,6 @@ RoadCodeEditor::RoadCodeEditor(MainWindow& main, QWidget* parent)
     roads_->setReadOnly(true);
     records_ = new RoadEditDataset(this, columns_, colours_, roads_);
     bindRecords(records_);
-    Dg_USEHIST->setItemDelegateForColumn(columns_.size() > 7 ? 7 : 0, new RoadNameDelegate(roads_, Dg_USEHIST));
     Dg_USEHIST->setContextMenuPolicy(Qt::NoContextMenu);
     SetGridBackground(Dg_USEHIST, colours_.odd);
 

@@ -198,7 +198,7 @@ void UsageEditWindow::buildUi()
     Dg_USEHIST->setFitsText(true);
 
     Nv_USEHIST = Named(new RecordNavigator(this), "Nv_USEHIST");
-    // Records are neither added nor deleted here.
+    // Records are neither added nor deleted here (the dataset refuses both).
     for (auto b : {RecordNavigator::Insert, RecordNavigator::Delete, RecordNavigator::Post, RecordNavigator::Cancel})
         Nv_USEHIST->button(b)->hide();
     Bt_CSV = Named(new QPushButton(T("CSV保存"), this), "Bt_CSV");
@@ -238,6 +238,9 @@ void UsageEditWindow::bindRecords(EditGridDataset* records)
 {
     records_ = records;
     records_->setObjectName(QStringLiteral("Ds_USEHIST"));
+    // The listed usage records are edited, never added or deleted.
+    records_->setAllowInsert(false);
+    records_->setAllowDelete(false);
     BindGrid(records_, Dg_USEHIST, Nv_USEHIST);
 }
 
@@ -359,6 +362,7 @@ QList<DbField> UsageEditWindow::recordFields(const DbField& lookup) const
                 DbField f = lookup;
                 f.label = columnTitle(c);
                 f.width = c.width;
+                f.readOnly = !c.editable; // a name picked sets the key
                 fields << f;
             }
             continue;

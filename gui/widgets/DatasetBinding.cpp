@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -221,8 +222,8 @@ void BindGrid(DbDataset* ds, DataGrid* grid, RecordNavigator* nav)
             ds->cancel();
             return;
         }
-        if (ds->currentRow() < 0)
-            return;
+        if (ds->currentRow() < 0 || !ds->allowDelete())
+            return; // no question about a delete the dataset refuses
         if (platform::notifier().confirm(T("レコードを削除しますか?")))
             ds->deleteRecord();
     });
@@ -243,8 +244,8 @@ void BindGrid(DbDataset* ds, DataGrid* grid, RecordNavigator* nav)
         nav->button(B::Prior)->setEnabled(open && current > 0);
         nav->button(B::Next)->setEnabled(open && current >= 0 && current < n - 1);
         nav->button(B::Last)->setEnabled(open && current >= 0 && current < n - 1);
-        nav->button(B::Insert)->setEnabled(editable);
-        nav->button(B::Delete)->setEnabled(editable && n > 0);
+        nav->button(B::Insert)->setEnabled(editable && ds->allowInsert());
+        nav->button(B::Delete)->setEnabled(editable && ds->allowDelete() && n > 0);
         nav->button(B::Post)->setEnabled(editable && ds->isEditing());
         nav->button(B::Cancel)->setEnabled(editable && ds->isEditing());
     };
@@ -283,6 +284,18 @@ QSize DbFieldDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 QWidget* DbFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const
 {
+    const int field = dataset_ ? dataset_->columnField(index.column()) : -1;
+    if (field >= 0 && dataset_->fields()[field].editsKey()) {
+        // A name is picked from the list; the blank entry clears the key.
+        auto* combo = new QComboBox(parent);
+        combo->addItem(QString());
+        combo->addItems(dataset_->lookupChoices(dataset_->fields()[field].name));
+        connect(combo, &QComboBox::activated, this, [this, combo] {
+            emit editorTyped();
+            emit const_cast<DbFieldDelegate*>(this)->commitData(combo);
+        });
+        return combo;
+    }
     QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
     auto* edit = qobject_cast<QLineEdit*>(w);
     if (!edit || !dataset_)
@@ -294,6 +307,27 @@ QWidget* DbFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     }
     connect(edit, &QLineEdit::textEdited, this, &DbFieldDelegate::editorTyped);
     return w;
+}
+
+void DbFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly)));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void DbFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        // Leaving the list untouched keeps a key that has no name.
+        const QString name = combo->currentText();
+        if (name != index.data(Qt::EditRole).toString())
+            model->setData(index, name, Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 QString PasswordDelegate::Mask(const QString& password)

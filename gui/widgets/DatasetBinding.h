@@ -26,7 +26,8 @@ void ShowDatasetErrors(DbDataset* dataset);
 int ColumnPixelWidth(int width, const QFontMetrics& fm);
 
 // The editor side of a dataset's grid columns: text editors limited to the
-// field's size in Windows-31J bytes, number fields to number characters.
+// field's size in Windows-31J bytes, number fields to number characters, and
+// a list of the source's names for a lookup edited through its key.
 // Painting goes to PAINTER (the grid's own delegate) when given.
 class DbFieldDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 signals:
     // The user typed in a cell editor: there is something to post or drop

@@ -208,6 +208,67 @@ TEST_F(MaintTrn, DriverEditWritesOnlyThatRowAndNameFollows)
               (QStringList{U("<null>|1000"), U("7|1000")}));
 }
 
+TEST_F(MaintTrn, DriverPickedByNameOrTypedAsCodeInTheGrid)
+{
+    udb.exec(U("insert into ENTDRVE (DRVERCD,DRVERNM) values (7,'山田')"));
+    udb.exec(U("insert into ENTDRVE (DRVERCD,DRVERNM) values (12,'鈴木')"));
+    const struct {
+        const char* name;
+        QVariant before;
+        const char* column;
+        const char* input;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"name picked", {}, "_DRVERNM", "鈴木", "12", "鈴木"},
+        {"name picked over another", 7, "_DRVERNM", "鈴木", "12", "鈴木"},
+        {"blank picked clears", 7, "_DRVERNM", "", "<null>", ""},
+        {"code typed", {}, "DRIVER", "7", "7", "山田"},
+        {"code without name typed", 7, "DRIVER", "99", "99", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        udb.exec(U("delete from USEHIST"));
+        // An identical twin keeps its driver.
+        insert({12, U("1111"), 20240505, U("0800"), 1000, {}, {}, {}, {}, c.before});
+        insert({12, U("1111"), 20240505, U("0800"), 1000, {}, {}, {}, {}, c.before});
+        auto w = openAndLoad();
+        DbDataset* d = w->Qr_USEHIST;
+        ASSERT_EQ(d->recordCount(), 2);
+        const QModelIndex cell = d->index(0, d->fieldColumn(U(c.column)));
+        QStringList items;
+        QComboBox* list = OpenCellList(w->Dg_USEHIST, cell, &items);
+        if (QString::fromUtf8(c.column).startsWith(QLatin1Char('_'))) {
+            ASSERT_TRUE(list);
+            EXPECT_EQ(items, (QStringList{QString(), U("山田"), U("鈴木")}));
+            const int i = list->findText(U(c.input));
+            ASSERT_GE(i, 0);
+            list->setCurrentIndex(i);
+            emit list->activated(i);
+            // The choice is the row's at once, before the row is left.
+            EXPECT_TRUE(d->isEditing());
+        } else {
+            EXPECT_FALSE(list);
+            auto* edit = w->Dg_USEHIST->viewport()->findChild<QLineEdit*>();
+            ASSERT_TRUE(edit);
+            edit->setText(U(c.input));
+        }
+        // Leaving the row posts it.
+        w->Dg_USEHIST->setCurrentIndex(d->index(1, cell.column()));
+        EXPECT_FALSE(d->isEditing());
+        EXPECT_EQ(d->currentRow(), 1);
+        QStringList want{U(c.stored), c.before.isValid() ? c.before.toString() : U("<null>")};
+        want.sort();
+        QStringList stored = udb.rows(U("select DRIVER from USEHIST"));
+        stored.sort();
+        EXPECT_EQ(stored, want);
+        const QVariant first = d->value(0, U("DRIVER"));
+        const int changed = (first.isNull() ? U("<null>") : first.toString()) == U(c.stored) ? 0 : 1;
+        EXPECT_EQ(d->data(d->index(changed, d->fieldColumn(U("_DRVERNM")))).toString(), U(c.shown));
+    }
+    EXPECT_TRUE(fakes.notifier->shown.isEmpty());
+}
+
 TEST_F(MaintTrn, GetMaintListsTheLastFetchOnly)
 {
     main->Dt_Date1->setDate(QDate(2024, 5, 1));

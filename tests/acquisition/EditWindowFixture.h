@@ -3,12 +3,14 @@
 #pragma once
 
 #include "gui/main/MainWindow.h"
+#include "gui/widgets/DataGrid.h"
 #include "core/settings/Ini.h"
 #include "platform/Fakes.h"
 
 #include "UsageDb.h"
 #include "support/TestUtil.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,4 +36,17 @@ protected:
         main->RS().FetchStartTime = fetchTime;
     }
     void TearDown() override { SetProgramIniBaseName(QString()); }
+
+    // Opens the editor of a grid cell that picks from a list; null when the
+    // cell edits otherwise. ITEMS gets the list's entries.
+    static QComboBox* OpenCellList(DataGrid* grid, const QModelIndex& cell, QStringList* items)
+    {
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* list = grid->viewport()->findChild<QComboBox*>();
+        items->clear();
+        for (int i = 0; list && i < list->count(); ++i)
+            *items << list->itemText(i);
+        return list;
+    }
 };

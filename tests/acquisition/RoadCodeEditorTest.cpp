@@ -276,6 +276,28 @@ TEST_F(MaintTr2, EditingTheRoadWritesItsCompany)
     EXPECT_TRUE(fakes.notifier->shown.isEmpty());
 }
 
+TEST_F(MaintTr2, RoadPickedByNameInTheGridWritesItsCompany)
+{
+    insert({12, "1111", 20240502, "0800", "東京", "厚木", U("R1"), 100, {}});
+    insert({12, "1111", 20240503, "0800", "東京", "厚木", U("R1"), 100, {}});
+    auto w = openAndLoad();
+    DbDataset* d = w->Records();
+    ASSERT_EQ(d->recordCount(), 2);
+    const QModelIndex cell = d->index(0, 7);
+    QStringList items;
+    QComboBox* list = OpenCellList(w->Dg_USEHIST, cell, &items);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(items, (QStringList{QString(), U("東名高速道路"), U("中央自動車道")}));
+    EXPECT_EQ(list->currentText(), U("東名高速道路"));
+    list->setCurrentIndex(2);
+    emit list->activated(2);
+    // Leaving the row posts it.
+    w->Dg_USEHIST->setCurrentIndex(d->index(1, 7));
+    EXPECT_FALSE(d->isEditing());
+    EXPECT_EQ(stored(), (QStringList{U("12|0800|R2|C2"), U("12|0800|R1|<null>")}));
+    EXPECT_EQ(d->data(d->index(0, 7)).toString(), U("中央自動車道"));
+}
+
 TEST_F(MaintTr2, KeyGuard)
 {
     insert({12, "1111", 20240502, "0800", "東京", "厚木", U("R1"), 100, {}});

@@ -291,3 +291,95 @@ TEST(DbDataset, LookupShowsTheOtherDatasetsNameAndFollowsIt)
     kinds.refresh();
     EXPECT_EQ(things.data(things.index(2, 2)).toString(), U("stone"));
 }
+
+TEST(DbDataset, LookupEditedThroughItsKeyWritesTheChosenNamesKey)
+{
+    platform::ScopedFakes fakes;
+    TestDb t;
+    DbExec(t.db, U("create table KINDS (KCODE double precision, KNAME varchar(20))"));
+    DbExec(t.db, U("create table THINGS (TNAME varchar(20), KIND double precision)"));
+    for (const char* v : {"(1, 'fruit')", "(2.5, 'nut')", "(3, 'fruit')", "(4, null)", "(5, ' ')"})
+        DbExec(t.db, U("insert into KINDS values ") + U(v));
+    DbDataset kinds;
+    kinds.setDatabase(t.db);
+    kinds.setTableName(U("KINDS"));
+    kinds.open();
+    // Names in the source's order, each once, blanks left out.
+    DbDataset probe;
+    probe.setFields({DbField::Lookup(U("KINDNM"), U("種類名"), 10, U("KIND"), &kinds, U("KCODE"), U("KNAME"))});
+    EXPECT_EQ(probe.lookupChoices(U("KINDNM")), (QStringList{U("fruit"), U("nut")}));
+
+    const struct {
+        const char* name;
+        bool lookupEditable;
+        bool keyReadOnly;
+        const char* text;
+        bool accepted;
+        const char* stored;
+    } cases[] = {
+        {"a name", true, false, "nut", true, "apple|2.5"},
+        {"a shared name takes the first row's key", true, false, "fruit", true, "apple|1"},
+        {"no name clears the key", true, false, "", true, "apple|<null>"},
+        {"an unknown name is refused", true, false, "stone", false, "apple|9"},
+        {"a read-only lookup is refused", false, false, "nut", false, "apple|9"},
+        {"a read-only key makes the lookup read-only", true, true, "nut", false, "apple|9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DbExec(t.db, U("delete from THINGS"));
+        DbExec(t.db, U("insert into THINGS values ('apple', 9)"));
+        DbDataset things;
+        things.setDatabase(t.db);
+        things.setTableName(U("THINGS"));
+        DbField key = DbField::Column(U("KIND"), U("種類"));
+        key.readOnly = c.keyReadOnly;
+        DbField name = DbField::Lookup(U("KINDNM"), U("種類名"), 10, U("KIND"), &kinds, U("KCODE"), U("KNAME"));
+        name.readOnly = !c.lookupEditable;
+        things.setFields({DbField::Column(U("TNAME"), U("名前")), key, name});
+        things.open();
+        const QModelIndex cell = things.index(0, 2);
+        EXPECT_EQ(bool(things.flags(cell) & Qt::ItemIsEditable), c.lookupEditable && !c.keyReadOnly);
+        EXPECT_EQ(things.setData(cell, U(c.text)), c.accepted);
+        EXPECT_EQ(things.isEditing(), c.accepted);
+        ASSERT_TRUE(things.post());
+        EXPECT_EQ(QueryRows(t.db, U("select TNAME, KIND from THINGS"), U("<null>")), QStringList{U(c.stored)});
+        EXPECT_EQ(things.data(cell).toString(), c.accepted ? U(c.text) : QString());
+    }
+}
+
+TEST(DbDataset, RefusedInsertAndDeleteLeaveRowsAndEditsAlone)
+{
+    const struct { bool insert, del; } cases[] = {{false, false}, {false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "insert " << c.insert << " delete " << c.del);
+        DsEnv e;
+        e.add(U("a"), 1);
+        e.add(U("b"), 2);
+        e.ds.setIndexFieldNames(U("NAME"));
+        e.ds.setAllowInsert(c.insert);
+        e.ds.setAllowDelete(c.del);
+        e.ds.open();
+
+        // A pending edit survives a refused delete and is still written.
+        ASSERT_TRUE(e.ds.setFieldValue(U("QTY"), 5));
+        EXPECT_EQ(e.ds.deleteRecord(), c.del);
+        EXPECT_EQ(e.ds.isEditing(), !c.del);
+        ASSERT_TRUE(e.ds.post());
+        const QStringList left = c.del ? QStringList{U("b/2")} : QStringList{U("a/5"), U("b/2")};
+        EXPECT_EQ(e.stored(), left);
+
+        const int rows = e.ds.recordCount();
+        EXPECT_EQ(e.ds.insertRecord(), c.insert);
+        EXPECT_EQ(e.ds.recordCount(), rows + (c.insert ? 1 : 0));
+        EXPECT_EQ(e.ds.state(), c.insert ? DbDataset::State::Insert : DbDataset::State::Browse);
+        e.ds.cancel();
+        EXPECT_TRUE(e.errors.isEmpty());
+    }
+
+    // An empty dataset that may not add a row cannot go into edit either.
+    DsEnv e;
+    e.ds.setAllowInsert(false);
+    e.ds.open();
+    EXPECT_FALSE(e.ds.edit());
+    EXPECT_EQ(e.ds.recordCount(), 0);
+}
