@@ -54,21 +54,11 @@ void BillingWindow::buildUi()
     grid->addWidget(new QLabel(QStringLiteral("ﾌﾟﾘﾝﾀｰ"), this), 0, 0);
     grid->addWidget(Fr_UPR21, 0, 1, Qt::AlignLeft);
 
-    Ed_Year = new QSpinBox(this);
-    Ed_Year->setObjectName(QStringLiteral("Ed_Year"));
-    Ed_Year->setRange(kBillingFirstYear, kBillingLastYear);
-    Ed_Month = new QSpinBox(this);
-    Ed_Month->setObjectName(QStringLiteral("Ed_Month"));
-    Ed_Month->setRange(1, 12);
-    auto* period = new QHBoxLayout;
-    WindowLayout::Nested(period);
-    period->addWidget(Ed_Year);
-    period->addWidget(new QLabel(QStringLiteral("年"), this));
-    period->addWidget(Ed_Month);
-    period->addWidget(new QLabel(QStringLiteral("月"), this));
-    period->addStretch();
+    const WindowLayout::MonthRow period = WindowLayout::MakeMonthRow(this, QStringLiteral("月"));
+    Ed_Year = period.year;
+    Ed_Month = period.month;
     grid->addWidget(new QLabel(QStringLiteral("集計期間"), this), 1, 0);
-    grid->addLayout(period, 1, 1);
+    grid->addLayout(period.row, 1, 1);
 
     // Kept in the settings only; the report's card numbers never change by it.
     auto* etcLabel = new QLabel(QStringLiteral("ETCｶｰﾄﾞ"), this);
@@ -84,20 +74,19 @@ void BillingWindow::buildUi()
 
     auto* buttons = new QHBoxLayout;
     WindowLayout::Nested(buttons);
-    Bt_PRN = new QPushButton(QStringLiteral("印刷"), this);
-    Bt_PRN->setObjectName(QStringLiteral("Bt_PRN"));
-    Bt_PRV = new QPushButton(QStringLiteral("ﾌﾟﾚﾋﾞｭｰ"), this);
-    Bt_PRV->setObjectName(QStringLiteral("Bt_PRV"));
-    Bt_CSV = new QPushButton(QStringLiteral("CSV保存"), this);
-    Bt_CSV->setObjectName(QStringLiteral("Bt_CSV"));
-    Bt_CLS = new QPushButton(QStringLiteral("閉じる"), this);
-    Bt_CLS->setObjectName(QStringLiteral("Bt_CLS"));
     buttons->addStretch();
-    for (QPushButton* b : {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS}) {
+    const auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, b] { Bt_PRNClick(b); });
-    }
+        return b;
+    };
+    Bt_PRN = button("Bt_PRN", QStringLiteral("印刷"));
+    Bt_PRV = button("Bt_PRV", QStringLiteral("ﾌﾟﾚﾋﾞｭｰ"));
+    Bt_CSV = button("Bt_CSV", QStringLiteral("CSV保存"));
+    Bt_CLS = button("Bt_CLS", QStringLiteral("閉じる"));
     top->addLayout(buttons);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

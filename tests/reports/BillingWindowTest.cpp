@@ -14,6 +14,7 @@
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportRunnerFrame.h"
 #include "platform/Fakes.h"
+#include "support/ModalWindow.h"
 #include "support/TestDb.h"
 
 #include "PdfText.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -107,29 +107,6 @@ protected:
         EXPECT_TRUE(shown);
     }
 };
-
-// Runs WINDOW's Execute; ACT runs once the window is the modal one and
-// must close it.
-int ExecuteWith(BillingWindow& window, const std::function<void()>& act)
-{
-    bool seen = false;
-    QTimer poll;
-    const QDeadlineTimer deadline(10000);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() == &window) {
-            poll.stop();
-            seen = true;
-            act();
-        } else if (deadline.hasExpired()) {
-            poll.stop();
-            window.reject();
-        }
-    });
-    poll.start(10);
-    const int result = window.Execute();
-    EXPECT_TRUE(seen) << "the window was not shown";
-    return result;
-}
 
 } // namespace
 
@@ -296,11 +273,11 @@ TEST_F(BillingRun, DefaultMonthAndTheHiddenCardOption)
     EXPECT_TRUE(w->Ck_ETCFmt->isChecked());
     EXPECT_TRUE(w->Ck_ETCFmt->isHidden());
     store("PRINTER", U("Laser"));
-    ExecuteWith(*w, [&] {
+    const QString opened = RunModal([&] { w->Execute(); }, "Bt_CLS", [&](QWidget*) {
         EXPECT_EQ(w->Fr_UPR21->Cb_Printers->currentText(), U("Laser"));
         w->Ck_ETCFmt->setChecked(false);
-        w->Bt_CLS->click();
     });
+    EXPECT_EQ(opened, U("TFm_Waribiki"));
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(IniReadBool(kConfig, U("WARIBIKI-ETC"), true, data.path()));
     EXPECT_FALSE(makeWindow()->Ck_ETCFmt->isChecked());
