@@ -5,6 +5,7 @@
 #include "gui/fetch/FetchRunUi.h"
 #include "core/reports/engine/ReportFonts.h"
 #include "gui/main/MainWindow.h"
+#include "gui/reports/BillingWindow.h"
 #include "platform/BrowserEngine.h"
 #include "platform/DesktopServices.h"
 #include "platform/Termination.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     try {
         MainWindow w(args, first.isEmpty() ? QCoreApplication::applicationFilePath() : exe);
         InstallAcquisition(w);
+        InstallBillingWindow(w);
         w.show();
         status = app.exec();
     } catch (const std::exception& e) {

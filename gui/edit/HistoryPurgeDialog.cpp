@@ -120,21 +120,11 @@ void HistoryPurgeDialog::buildUi()
 
     auto* grid = new QGridLayout;
     WindowLayout::Nested(grid);
-    Ed_Year = new QSpinBox(this);
-    Ed_Year->setObjectName(QStringLiteral("Ed_Year"));
-    Ed_Year->setRange(2005, 2099);
-    Ed_Month = new QSpinBox(this);
-    Ed_Month->setObjectName(QStringLiteral("Ed_Month"));
-    Ed_Month->setRange(1, 12);
-    auto* period = new QHBoxLayout;
-    WindowLayout::Nested(period);
-    period->addWidget(Ed_Year);
-    period->addWidget(new QLabel(QStringLiteral("年"), this));
-    period->addWidget(Ed_Month);
-    period->addWidget(new QLabel(QStringLiteral("月以前"), this));
-    period->addStretch();
+    const WindowLayout::MonthRow period = WindowLayout::MakeMonthRow(this, QStringLiteral("月以前"));
+    Ed_Year = period.year;
+    Ed_Month = period.month;
     grid->addWidget(new QLabel(QStringLiteral("削除期間"), this), 0, 0);
-    grid->addLayout(period, 0, 1);
+    grid->addLayout(period.row, 0, 1);
 
     Ck_BakupCSV = new QCheckBox(QStringLiteral("CSV形式のﾌｧｲﾙに削除対象ﾃﾞｰﾀを書き出します。"), this);
     Ck_BakupCSV->setObjectName(QStringLiteral("Ck_BakupCSV"));

@@ -194,16 +194,35 @@ void ReportRunnerFrame::output(const QString& mode)
         finishReport();
 }
 
-void ReportRunnerFrame::loadSettings(const QString& folder)
+bool ReportRunnerFrame::loadSettings(const QString& folder)
 {
+    const QString printer = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), QString(), folder);
+    loadPrinters(printer);
+    if (printer == kNoPrinter) {
+        platform::notifier().error(QStringLiteral("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。"));
+        return false;
+    }
     runner_.csvFolder = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("CSV-SAVE"), QString(), folder);
-    loadPrinters(IniReadString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), QString(), folder));
+    return true;
 }
 
 void ReportRunnerFrame::saveSettings(const QString& folder)
 {
     IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), Cb_Printers->currentText(), folder);
     IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("CSV-SAVE"), runner_.csvFolder, folder);
+}
+
+bool ReportRunnerFrame::runAndSaveSettings(const QString& folder, const std::function<void()>& body,
+                                           const QList<QWidget*>& buttons)
+{
+    const bool ran = runGuarded(body, buttons);
+    try {
+        saveSettings(folder);
+    } catch (const std::exception& e) {
+        platform::notifier().error(MessageOf(e));
+        return false;
+    }
+    return ran;
 }
 
 bool ReportRunnerFrame::runGuarded(const std::function<void()>& body, const QList<QWidget*>& buttons)

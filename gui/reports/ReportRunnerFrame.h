@@ -57,8 +57,10 @@ public:
     void output(const QString& mode);
 
     // The printer and CSV folder kept in the program's settings of FOLDER
-    // ("CONFIG": "PRINTER", "CSV-SAVE").
-    void loadSettings(const QString& folder);
+    // ("CONFIG": "PRINTER", "CSV-SAVE"). A stored printer kNoPrinter is
+    // told to the user and gives false: the caller then ends the program.
+    static inline const QString kNoPrinter = QStringLiteral("@@NONE@@");
+    bool loadSettings(const QString& folder);
     void saveSettings(const QString& folder);
 
     // Runs BODY with BUTTONS disabled; any error hides the progress window,
@@ -66,6 +68,10 @@ public:
     // either way. False when BODY failed.
     bool runGuarded(const std::function<void()>& body, const QList<QWidget*>& buttons = {});
     static QString MessageOf(const std::exception& e);
+    // runGuarded, then the printer and CSV folder written back to FOLDER
+    // whatever the run came to (also when it found nothing to print).
+    bool runAndSaveSettings(const QString& folder, const std::function<void()>& body,
+                            const QList<QWidget*>& buttons = {});
 
     // Seams for tests: the file the save dialog returns (empty: cancelled),
     // and a call once the preview is shown, inside its modal loop.

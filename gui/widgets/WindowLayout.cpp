@@ -1,6 +1,9 @@
 #include "gui/widgets/WindowLayout.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
+#include <QSpinBox>
 
 namespace WindowLayout {
 
@@ -19,5 +22,24 @@ void Apply(QLayout* layout, int margin)
 void Outer(QLayout* layout) { Apply(layout, Margin); }
 void Inner(QLayout* layout) { Apply(layout, PanelMargin); }
 void Nested(QLayout* layout) { Apply(layout, 0); }
+
+MonthRow MakeMonthRow(QWidget* parent, const QString& monthLabel)
+{
+    MonthRow m;
+    m.year = new QSpinBox(parent);
+    m.year->setObjectName(QStringLiteral("Ed_Year"));
+    m.year->setRange(2005, 2099);
+    m.month = new QSpinBox(parent);
+    m.month->setObjectName(QStringLiteral("Ed_Month"));
+    m.month->setRange(1, 12);
+    m.row = new QHBoxLayout;
+    Nested(m.row);
+    m.row->addWidget(m.year);
+    m.row->addWidget(new QLabel(QStringLiteral("年"), parent));
+    m.row->addWidget(m.month);
+    m.row->addWidget(new QLabel(monthLabel, parent));
+    m.row->addStretch();
+    return m;
+}
 
 } // namespace WindowLayout

@@ -3,7 +3,11 @@
 // neighbouring controls stand.
 #pragma once
 
+class QHBoxLayout;
 class QLayout;
+class QSpinBox;
+class QString;
+class QWidget;
 
 namespace WindowLayout {
 
@@ -18,5 +22,14 @@ void Inner(QLayout* layout);
 // A row or column inside another layout, or a panel without a frame: no
 // margins of its own.
 void Nested(QLayout* layout);
+
+// The row of a window that picks one calendar month: "Ed_Year 年 Ed_Month"
+// and MONTHLABEL after it, years 2005 to 2099.
+struct MonthRow {
+    QSpinBox* year = nullptr;
+    QSpinBox* month = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+MonthRow MakeMonthRow(QWidget* parent, const QString& monthLabel);
 
 } // namespace WindowLayout

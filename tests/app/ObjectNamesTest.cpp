@@ -6,16 +6,18 @@
 #include "gui/fetch/StoreProgressWindow.h"
 #include "gui/main/ListImportDialog.h"
 #include "gui/main/MainWindow.h"
+#include "gui/reports/BillingWindow.h"
+#include "gui/reports/ReportRunnerFrame.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Fakes.h"
 
+#include "support/ModalWindow.h"
 #include "support/StartFolders.h"
 #include "support/TestUtil.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDeadlineTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,7 +32,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -126,6 +127,14 @@ const Names kHistoryPurge = {
     {Is<QPushButton>, "button", {"Bt_REF", "Bt_DEL", "Bt_CLS"}},
 };
 
+const Names kBilling = {
+    {Is<ReportRunnerFrame>, "report frame", {"Fr_UPR21"}},
+    {Is<QComboBox>, "combo box", {"Cb_Printers"}},
+    {Is<QSpinBox>, "number edit", {"Ed_Year", "Ed_Month"}},
+    {Is<QCheckBox>, "check box", {"Ck_ETCFmt"}},
+    {Is<QPushButton>, "button", {"Bt_PRN", "Bt_PRV", "Bt_CSV", "Bt_CLS"}},
+};
+
 const Names kStatementFetch = {
     {Is<QLabel>, "label", {"Lb_MSG1", "Lb_MSG2"}},
     {Is<QProgressBar>, "gauge", {"Gauge1"}},
@@ -172,35 +181,8 @@ void ExpectNames(QWidget* window, const char* windowName, const Names& names)
     }
 }
 
-// Clicks BUTTON; the modal window it opens goes to SEEN and is then closed
-// with its button CLOSE. Gives the name of the window seen, empty when none.
-QString OpenModal(QAbstractButton* button, const char* close, const std::function<void(QWidget*)>& seen)
-{
-    QString name;
-    QTimer poll;
-    const QDeadlineTimer deadline(10000);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (deadline.hasExpired())
-                poll.stop();
-            return;
-        }
-        poll.stop();
-        name = modal->objectName();
-        seen(modal);
-        if (auto* b = modal->findChild<QAbstractButton*>(U(close)))
-            b->click();
-        if (modal->isVisible())
-            modal->close();
-    });
-    poll.start(10);
-    button->click();
-    return name;
-}
-
 // A main window brought up as the program does it, on a blank database,
-// with the windows of the fetch and the purge installed.
+// with the windows of the fetch, the purge and the billing installed.
 class ObjectNames : public ::testing::Test {
 protected:
     platform::ScopedFakes fakes;
@@ -214,6 +196,7 @@ protected:
         ASSERT_TRUE(folders.ready);
         w = std::make_unique<MainWindow>(QStringList{U("/PDF")}, folders.bin + U("/tolvex"));
         InstallAcquisition(*w);
+        InstallBillingWindow(*w);
         w->show();
         w->FormActivate();
         ASSERT_FALSE(w->EndRequested()) << fakes.notifier->texts().join(U(" | ")).toStdString();
@@ -244,6 +227,7 @@ TEST_F(ObjectNames, WindowsOpenedByTheMainWindowsButtons)
         {w->Bt_AbKitei, "TFm_Kitei", "Bt_OK", kTermsOfUse},
         {w->Bt_InportL, "TFm_Inport", "Bt_Cancel", kListImport},
         {w->Bt_Delete, "TFm_Delete", "Bt_CLS", kHistoryPurge},
+        {w->Bt_Waribiki, "TFm_Waribiki", "Bt_CLS", kBilling},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button->objectName().toStdString());
@@ -271,4 +255,20 @@ TEST_F(ObjectNames, WindowsOfTheFetchRunAreFoundByName)
     // The windows opened by buttons live as long as the main window.
     EXPECT_NE(dynamic_cast<ListImportDialog*>(w->findChild<QWidget*>(U("TFm_Inport"))), nullptr);
     EXPECT_NE(dynamic_cast<HistoryPurgeDialog*>(w->findChild<QWidget*>(U("TFm_Delete"))), nullptr);
+}
+
+TEST_F(ObjectNames, BillingWindowIsMadeHiddenAndCaptionedAfterTheMainWindow)
+{
+    auto* billing = w->findChild<BillingWindow*>(U("TFm_Waribiki"));
+    ASSERT_NE(billing, nullptr);
+    EXPECT_FALSE(billing->isVisible());
+    EXPECT_EQ(billing->windowTitle(), w->windowTitle() + U(" = 請求額算出"));
+    const QString opened = OpenModal(w->Bt_Waribiki, "Bt_CLS", [&](QWidget* modal) {
+        EXPECT_EQ(modal, billing);
+        // The frame shows the platform's printers; the card option stays hidden.
+        EXPECT_EQ(billing->Fr_UPR21->Cb_Printers->count(), fakes.printers->list.size());
+        EXPECT_FALSE(billing->Ck_ETCFmt->isVisible());
+    });
+    EXPECT_EQ(opened, U("TFm_Waribiki"));
+    EXPECT_FALSE(w->EndRequested());
 }

@@ -1,0 +1,189 @@
+#include "gui/reports/BillingWindow.h"
+
+#include "core/base/Clock.h"
+#include "core/reports/billing/BillingSummary.h"
+#include "core/reports/design/DesignPatches.h"
+#include "core/settings/Ini.h"
+#include "core/text/DateUtil.h"
+#include "gui/main/MainWindow.h"
+#include "gui/reports/ReportRunnerFrame.h"
+#include "gui/widgets/WindowLayout.h"
+#include "platform/Platform.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kConfig = QStringLiteral("CONFIG");
+const QString kEtcFormatKey = QStringLiteral("WARIBIKI-ETC");
+
+} // namespace
+
+BillingWindow::BillingWindow(Context context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
+      context_(std::move(context))
+{
+    buildUi();
+    FormCreate();
+    // Closing by any way (button, title bar, Esc) stores the hidden option.
+    connect(this, &QDialog::finished, this, [this] { FormClose(); });
+}
+
+void BillingWindow::buildUi()
+{
+    setObjectName(QStringLiteral("TFm_Waribiki"));
+    setModal(true);
+    auto* top = new QVBoxLayout(this);
+    WindowLayout::Outer(top);
+
+    auto* grid = new QGridLayout;
+    WindowLayout::Nested(grid);
+    Fr_UPR21 = new ReportRunnerFrame(this);
+    Fr_UPR21->setObjectName(QStringLiteral("Fr_UPR21"));
+    grid->addWidget(new QLabel(QStringLiteral("ﾌﾟﾘﾝﾀｰ"), this), 0, 0);
+    grid->addWidget(Fr_UPR21, 0, 1, Qt::AlignLeft);
+
+    const WindowLayout::MonthRow period = WindowLayout::MakeMonthRow(this, QStringLiteral("月"));
+    Ed_Year = period.year;
+    Ed_Month = period.month;
+    grid->addWidget(new QLabel(QStringLiteral("集計期間"), this), 1, 0);
+    grid->addLayout(period.row, 1, 1);
+
+    // Kept in the settings only; the report's card numbers never change by it.
+    auto* etcLabel = new QLabel(QStringLiteral("ETCｶｰﾄﾞ"), this);
+    Ck_ETCFmt = new QCheckBox(QStringLiteral("ﾊｲﾌﾝ（-）で桁を区切ります。"), this);
+    Ck_ETCFmt->setObjectName(QStringLiteral("Ck_ETCFmt"));
+    Ck_ETCFmt->setChecked(true);
+    etcLabel->hide();
+    Ck_ETCFmt->hide();
+    grid->addWidget(etcLabel, 2, 0);
+    grid->addWidget(Ck_ETCFmt, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("※ 高速道路使用の大口多頻度割引で算出します。"), this), 3, 0, 1, 2);
+    top->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    WindowLayout::Nested(buttons);
+    buttons->addStretch();
+    const auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, b] { Bt_PRNClick(b); });
+        return b;
+    };
+    Bt_PRN = button("Bt_PRN", QStringLiteral("印刷"));
+    Bt_PRV = button("Bt_PRV", QStringLiteral("ﾌﾟﾚﾋﾞｭｰ"));
+    Bt_CSV = button("Bt_CSV", QStringLiteral("CSV保存"));
+    Bt_CLS = button("Bt_CLS", QStringLiteral("閉じる"));
+    top->addLayout(buttons);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void BillingWindow::FormCreate()
+{
+    // The month before the current one.
+    const QDate today = Clock::Today();
+    const QDate d = DateOf(DateAddYmd(0, -1, 0, ToDateTime(QDate(today.year(), today.month(), 1))));
+    Ed_Year->setValue(d.year());
+    Ed_Month->setValue(d.month());
+    Ck_ETCFmt->setChecked(IniReadBool(kConfig, kEtcFormatKey, true, context_.dataFolder()));
+}
+
+void BillingWindow::FormClose()
+{
+    try {
+        IniWriteBool(kConfig, kEtcFormatKey, Ck_ETCFmt->isChecked(), context_.dataFolder());
+    } catch (const std::exception& e) {
+        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+    }
+}
+
+int BillingWindow::Execute()
+{
+    if (!Fr_UPR21->loadSettings(context_.dataFolder())) {
+        context_.endProgram(1);
+        return QDialog::Rejected;
+    }
+    adjustSize();
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    return exec();
+}
+
+void BillingWindow::Bt_PRNClick(QObject* sender)
+{
+    if (sender == Bt_CLS)
+        close();
+    else if (sender == Bt_PRN)
+        RunBilling(QStringLiteral("PRN"));
+    else if (sender == Bt_PRV)
+        RunBilling(QStringLiteral("PRV"));
+    else if (sender == Bt_CSV)
+        RunBilling(QStringLiteral("CSV"));
+}
+
+void BillingWindow::RunBilling(const QString& mode)
+{
+    Fr_UPR21->runAndSaveSettings(context_.dataFolder(), [&] { makeReport(mode); }, {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});
+}
+
+void BillingWindow::makeReport(const QString& mode)
+{
+    const QString product = context_.productCode();
+    // The runner keeps no work files and writes no dump for this report.
+    Fr_UPR21->prepareReport(product + QStringLiteral("-W"), QString(),
+                            reports::PatchedDesignCopy(context_.designLines(), product, context_.colouredRows()),
+                            false);
+    reports::ReportRunner& r = Fr_UPR21->runner();
+    r.showProgress();
+    const int year = Ed_Year->value();
+    const int month = Ed_Month->value();
+    r.title = BillingTitle();
+    r.comment1 = BillingPeriodText(year, month);
+    r.comment2.clear();
+    r.setOrientation(platform::PaperOrientation::Portrait);
+    r.setRowsPerPage(kBillingRowsPerPage);
+    r.buildColumns();
+
+    const BillingSummary summary = LoadBillingSummary(context_.db(), year, month);
+    for (const BillingRow& row : summary.rows())
+        r.rows << row.reportText();
+    Fr_UPR21->output(mode);
+}
+
+void InstallBillingWindow(MainWindow& main)
+{
+    MainWindow* m = &main;
+    BillingWindow::Context context;
+    context.db = [m] { return m->DbConnection; };
+    context.dataFolder = [m] { return m->RS().DataFolder; };
+    context.productCode = [m] { return m->RS().ProductCode; };
+    context.designLines = [m] {
+        QStringList lines;
+        for (int i = 0; i < m->Lx_Repdesign->count(); ++i)
+            lines << m->Lx_Repdesign->item(i)->text();
+        return lines;
+    };
+    context.colouredRows = [m] { return !m->Rb_P_DUL->isChecked() && m->Rb_P_DCL->isChecked(); };
+    context.endProgram = [m](int status) {
+        if (m->Behaviour)
+            m->Behaviour->endProgram(status);
+    };
+    auto* billing = new BillingWindow(std::move(context), &main);
+    billing->setWindowTitle(main.windowTitle() + QStringLiteral(" = 請求額算出"));
+    billing->hide();
+    if (main.Behaviour)
+        main.Behaviour->openWaribiki = [billing] { billing->Execute(); };
+}
