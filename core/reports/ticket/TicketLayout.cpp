@@ -44,9 +44,8 @@ const ItemSpec kItems[] = {
 };
 
 // Printed only in a cell that holds a record.
-const char* const kLabels[] = {"Lt_S_Title",   "Lt_S_ICPay",     "Lt_S_ICIN_T",  "Lt_S_ICOUT_T",
-                               "Lt_S_CARTYPE_T", "Lt_S_PRICE_T", "Lt_S_CARNO_T", "Lt_S_MyAdd1",
-                               "Lt_S_MyAdd2",  "Lt_S_MyName"};
+const char* const kLabels[] = {"Lt_S_Title",     "Lt_S_ICPay",   "Lt_S_ICIN_T",  "Lt_S_ICOUT_T", "Lt_S_CARTYPE_T",
+                               "Lt_S_PRICE_T",   "Lt_S_CARNO_T", "Lt_S_MyAdd1",  "Lt_S_MyAdd2",  "Lt_S_MyName"};
 // Emptied before every cell.
 const char* const kValues[] = {"Lt_S_ICIN",  "Lt_S_ICOUT",   "Lt_S_CPNAME", "Lt_S_RDNAME",
                                "Lt_S_UDATE", "Lt_S_CARTYPE", "Lt_S_PRICE",  "Lt_S_CARNO"};
