@@ -125,6 +125,11 @@ void ReportRunner::buildPage()
                              TextLayout::Bottom);
 
     header_->beforePrint = [this](ReportPanel&, const PageRect&, PrintStatus&) { beforeHeader(); };
+    installCellHandler();
+}
+
+void ReportRunner::installCellHandler()
+{
     detail_->onPrintCell = [this](GridBand&, int, int, const PageRect&, PrintStatus&) { printCell(); };
 }
 
@@ -152,6 +157,10 @@ void ReportRunner::prepareReport(const QString& designId, const QString& folder,
     rowsPerPage = 35;
     detail_->setColCount(1);
     detail_->setRowCount(35);
+    // A run that printed through a cell layout of its own (the tickets)
+    // gives the grid back.
+    if (detail_->printPanel() || !detail_->onPrintCell)
+        installCellHandler();
     detail_->setPrintPanel(nullptr);
     currentRow = 0;
     currentPage = 0;

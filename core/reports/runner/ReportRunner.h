@@ -153,6 +153,7 @@ private:
     void fitHeader();
     void beforeHeader();
     void printCell();
+    void installCellHandler();
     void padPageLists();
     void numberUnshownPages();
     void releaseRun();
