@@ -251,11 +251,9 @@ void insertLines(IniFile& f, qsizetype at, const std::vector<Line>& add)
     f.lines.insert(f.lines.begin() + at, add.begin(), add.end());
 }
 
-void writeValue(const QString& section, const QString& key, const QString& value,
-                const QString& folder)
+// Sets one value in the loaded file; false when it was there already.
+bool applyValue(IniFile& f, const QString& section, const QString& key, const QString& value)
 {
-    const QString path = ProgramIniPath(folder);
-    IniFile f = load(path);
     const QByteArray v = valueBytes(value);
     const Range r = findSection(f, UpperAscii(trimBlanks(section)));
     const qsizetype k = findKey(f, r, UpperAscii(trimBlanks(key)));
@@ -266,6 +264,8 @@ void writeValue(const QString& section, const QString& key, const QString& value
         qsizetype p = l.raw.indexOf('=') + 1;
         while (p < l.raw.size() && (l.raw[p] == ' ' || l.raw[p] == '\t'))
             ++p;
+        if (l.raw.mid(p) == v)
+            return false;
         l.raw = l.raw.left(p) + v;
         l.value = SjisDecode(l.raw.mid(l.raw.indexOf('=') + 1));
     } else if (r.header >= 0) {
@@ -279,7 +279,26 @@ void writeValue(const QString& section, const QString& key, const QString& value
                     {newLine('[' + SjisEncode(section) + ']'),
                      newLine(SjisEncode(key) + '=' + v)});
     }
-    save(path, f);
+    return true;
+}
+
+// The file is replaced only when a value changed: every write is a whole,
+// flushed replacement, so unchanged settings cost nothing.
+void writeValues(const QString& section, const QList<QPair<QString, QString>>& values, const QString& folder)
+{
+    const QString path = ProgramIniPath(folder);
+    IniFile f = load(path);
+    bool changed = false;
+    for (const auto& [key, value] : values)
+        changed = applyValue(f, section, key, value) || changed;
+    if (changed)
+        save(path, f);
+}
+
+void writeValue(const QString& section, const QString& key, const QString& value,
+                const QString& folder)
+{
+    writeValues(section, {{key, value}}, folder);
 }
 
 } // namespace
@@ -396,6 +415,11 @@ void IniWriteInteger(const QString& section, const QString& key, int value, cons
 void IniWriteBool(const QString& section, const QString& key, bool value, const QString& folder)
 {
     writeValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"), folder);
+}
+
+void IniWriteStrings(const QString& section, const QList<QPair<QString, QString>>& values, const QString& folder)
+{
+    writeValues(section, values, folder);
 }
 
 void IniEraseSection(const QString& section, const QString& folder)

@@ -37,6 +37,8 @@
 // Every call opens the file afresh; nothing is cached.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Path of ProgramIni for Folder (see above).
@@ -61,6 +63,9 @@ void IniWriteBool(const QString& section, const QString& key, bool value,
 
 // Removes every section of that name with all its lines (up to the next
 // section header).
+// Several keys of one section in one replacement of the file.
+void IniWriteStrings(const QString& section, const QList<QPair<QString, QString>>& values,
+                     const QString& folder = QString());
 void IniEraseSection(const QString& section, const QString& folder = QString());
 // Removes every line of that key in the sections of that name.
 void IniDeleteKey(const QString& section, const QString& key,

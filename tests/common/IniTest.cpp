@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class IniTest : public ::testing::Test {
@@ -396,4 +398,27 @@ TEST_F(IniTest, WriteReplacesTheFileAndLeavesNoTemporaryFile)
     EXPECT_EQ(bytes(), QByteArray("[A]\r\nk=new\r\n"));
     const QStringList entries = QDir(folder_).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(entries, QStringList{QStringLiteral("initest.ini")});
+}
+
+// Several keys go in one replacement; a value already there writes nothing
+// (every write is a whole, flushed file, so unchanged settings cost nothing).
+TEST_F(IniTest, SeveralKeysInOneWriteAndUnchangedValuesWriteNothing)
+{
+    putText("[_TICKET]\nA.Top=1\n");
+    IniWriteStrings(U("_TICKET"), {{U("A.Top"), U("5")}, {U("A.Left"), U("6")}, {U("B.Top"), U("名前")}}, folder_);
+    EXPECT_EQ(bytes(), crlf("[_TICKET]\nA.Top=5\nA.Left=6\nB.Top=名前\n"));
+
+    // A replaced file is a new file; an untouched one keeps its identity.
+    const auto identity = [this] {
+        struct stat st{};
+        ::stat(QFile::encodeName(path_).constData(), &st);
+        return st.st_ino;
+    };
+    const auto first = identity();
+    IniWriteStrings(U("_TICKET"), {{U("A.Top"), U("5")}, {U("A.Left"), U("6")}}, folder_);
+    IniWriteInteger(U("_TICKET"), U("A.Top"), 5, folder_);
+    EXPECT_EQ(identity(), first);
+    IniWriteInteger(U("_TICKET"), U("A.Top"), 7, folder_);
+    EXPECT_NE(identity(), first);
+    EXPECT_EQ(bytes(), crlf("[_TICKET]\nA.Top=7\nA.Left=6\nB.Top=名前\n"));
 }

@@ -90,6 +90,7 @@ ReportItem* TicketLayout::item(const QString& name) const
 
 void TicketLayout::readSettings(const QString& folder)
 {
+    QList<QPair<QString, QString>> inEffect;
     for (const QString& name : names_) {
         ReportItem* it = item(name);
         const auto key = [&name](const char* suffix) { return name + QLatin1String(suffix); };
@@ -106,13 +107,15 @@ void TicketLayout::readSettings(const QString& folder)
         f.setFamily(IniReadString(kSection, key(".Font.Name"), f.family(), folder));
         it->setFont(f);
 
-        IniWriteInteger(kInEffect, key(".Top"), it->top(), folder);
-        IniWriteInteger(kInEffect, key(".Left"), it->left(), folder);
-        IniWriteInteger(kInEffect, key(".Height"), it->height(), folder);
-        IniWriteInteger(kInEffect, key(".Width"), it->width(), folder);
-        IniWriteInteger(kInEffect, key(".Font.Size"), it->font().pointSize(), folder);
-        IniWriteString(kInEffect, key(".Font.Name"), it->font().family(), folder);
+        inEffect << qMakePair(key(".Top"), QString::number(it->top()))
+                 << qMakePair(key(".Left"), QString::number(it->left()))
+                 << qMakePair(key(".Height"), QString::number(it->height()))
+                 << qMakePair(key(".Width"), QString::number(it->width()))
+                 << qMakePair(key(".Font.Size"), QString::number(it->font().pointSize()))
+                 << qMakePair(key(".Font.Name"), it->font().family());
     }
+    // The values in use, in one replacement of the file.
+    IniWriteStrings(kInEffect, inEffect, folder);
 }
 
 void TicketLayout::setUp(ReportRunner& runner, const TicketSender& sender)
