@@ -1,0 +1,202 @@
+// An office that shares its history on a Firebird server: one desk's
+// unattended run stores a fetch into the server database, and a second desk
+// opens the same database as a viewer and reads the same rows.
+#include "gui/main/MainWindow.h"
+#include "core/database/Database.h"
+#include "core/settings/Ini.h"
+#include "core/text/Sjis.h"
+#include "platform/Fakes.h"
+
+#include "support/FakeStatementService.h"
+#include "support/FirebirdServer.h"
+#include "support/StartFolders.h"
+#include "support/TestUtil.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Svc = FakeStatementService;
+
+Svc::Row usage(const QString& car, const QString& card, const QTime& exit, const QString& in, const QString& out,
+               int toll)
+{
+    Svc::Row r;
+    r.vehicleNo = car;
+    r.cardNumber = card;
+    r.entryDate = QDate(2024, 3, 1);
+    r.entryTime = exit.addSecs(-1200);
+    r.entryGate = in;
+    r.exitDate = r.entryDate;
+    r.exitTime = exit;
+    r.exitGate = out;
+    r.tollBeforeDiscount = toll;
+    r.tollPaid = toll;
+    r.vehicleClass = U("1");
+    return r;
+}
+
+QStringList usageRows(const QSqlDatabase& db)
+{
+    QSqlQuery q = DbExec(db, U("select CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE from USEHIST order by UTIME"));
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 7; ++i)
+            cells << q.value(i).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+class ServerDatabase : public ::testing::Test {
+protected:
+    FirebirdServer server;
+    QTemporaryDir tmp;
+    QString shared, dbs;
+
+    void SetUp() override
+    {
+        const QString why = FirebirdServer::missing();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        // The office makes its database from the blank one shipped with the program.
+        shared = server.dataFolder() + U("/TOLVEXDT.FDB");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TV_TEST_BLANK_DB), shared));
+        QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner);
+        dbs = server.connectionString(shared);
+    }
+
+    template <class F> void withServerDb(F f)
+    {
+        QSqlDatabase db = OpenFirebird(U("office"), dbs, U("SYSDBA"), U("plumtoast"));
+        f(db);
+        db = QSqlDatabase();
+        CloseFirebird(U("office"));
+    }
+};
+
+// The desk that fetches: the program as its own process in an unattended run.
+class FetchingDesk {
+public:
+    explicit FetchingDesk(const QString& root) : data_(root + U("/desk one"))
+    {
+        QDir().mkpath(data_ + U("/csv"));
+        QDir().mkpath(root + U("/run"));
+        QDir().mkpath(root + U("/home"));
+        env_.insert(U("HOME"), root + U("/home"));
+        env_.insert(U("XDG_RUNTIME_DIR"), root + U("/run"));
+        env_.insert(U("XDG_CONFIG_HOME"), root + U("/home/.config"));
+        env_.insert(U("QT_QPA_PLATFORM"), U("offscreen"));
+    }
+    bool configure(const QString& serviceUrl, const QString& dbs) const
+    {
+        QFile ini(data_ + U("/tolvex.ini"));
+        return ini.open(QIODevice::WriteOnly)
+            && ini.write(SjisEncode(U("[CONFIG]\r\nANSWER=1\r\nURL=%1\r\nSAVE=%2/csv\r\nDBS=%3\r\n")
+                                        .arg(serviceUrl, data_, dbs)))
+            > 0;
+    }
+    int run() const
+    {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(TOLVEX_EXE), {U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + data_});
+        if (!p.waitForStarted(10000))
+            return -1;
+        // The fake service answers from this process's event loop.
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    }
+    QString runLog() const
+    {
+        QString all;
+        for (const QString& f : QDir(data_).entryList({U("Exec*.log")})) {
+            QFile file(data_ + U("/") + f);
+            if (file.open(QIODevice::ReadOnly))
+                all += SjisDecode(file.readAll());
+        }
+        return all;
+    }
+    QString data() const { return data_; }
+
+private:
+    QString data_;
+    QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
+};
+
+} // namespace
+
+TEST_F(ServerDatabase, OneDeskFetchesIntoItAndAnotherViewsTheSameRows)
+{
+    Svc service;
+    Svc::Account a;
+    a.userId = U("user01");
+    a.password = U("pw 1");
+    a.cards = {{U("1234567890125678"), QString()}};
+    a.rows << usage(U("1234"), U("1234567890125678"), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
+           << usage(U("1234"), U("1234567890125678"), QTime(18, 30), U("横浜青葉"), U("東京"), 1320);
+    service.addAccount(a);
+    ASSERT_TRUE(service.start());
+
+    FetchingDesk desk(tmp.path());
+    ASSERT_TRUE(desk.configure(service.topUrl(), dbs));
+    // The first run brings the server database to the current layout; with
+    // no login there is nothing to fetch yet.
+    EXPECT_EQ(desk.run(), 1) << desk.runLog().toStdString();
+    EXPECT_TRUE(desk.runLog().contains(U("\"【登録型ｻｰﾋﾞｽ ID】の指定がありません。\""))) << desk.runLog().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(desk.data() + U("/TOLVEXDT.FDB"))) << "no local database beside a server one";
+    withServerDb([](QSqlDatabase& db) {
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00',:U,:P,:N)"),
+               {{U("U"), U("user01")}, {U("P"), U("pw 1")}, {U("N"), U("本社")}});
+    });
+
+    EXPECT_EQ(desk.run(), 0) << desk.runLog().toStdString();
+    EXPECT_TRUE(desk.runLog().contains(U(",\"取得完了、 取得ﾃﾞｰﾀ件数 2件\"\r\n"))) << desk.runLog().toStdString();
+    const QStringList fetched{U("1234|1234567890125678|20240301| 9:05|東京|横浜青葉|1320"),
+                              U("1234|1234567890125678|20240301|18:30|横浜青葉|東京|1320")};
+    withServerDb([&](QSqlDatabase& db) { EXPECT_EQ(usageRows(db), fetched); });
+
+    // The second desk: its own data folder, the same "DBS", and the start-up
+    // of the main window in this process.
+    platform::ScopedFakes fakes;
+    SetProgramIniBaseName(U("tolvex"));
+    const StartFolders viewer(fakes, tmp.path() + U("/desk two"));
+    ASSERT_TRUE(viewer.ready);
+    IniWriteString(U("CONFIG"), U("DBS"), dbs, viewer.data);
+    {
+        MainWindow w({}, viewer.bin + U("/tolvex"));
+        EXPECT_EQ(w.RS().ServerDatabase, dbs);
+        w.show();
+        w.FormActivate();
+        ASSERT_FALSE(w.EndRequested()) << fakes.notifier->texts().join(U(" | ")).toStdString();
+        ASSERT_TRUE(w.DbConnection.isOpen());
+        EXPECT_EQ(usageRows(w.DbConnection), fetched);
+        EXPECT_EQ(w.Lb_DBServer->text(), U("Database = ") + dbs);
+        EXPECT_FALSE(w.Bt_Exec->isEnabled());
+        EXPECT_FALSE(w.IsTabShown(w.Tb_Entry));
+        w.DbConnection = QSqlDatabase();
+    }
+    CloseFirebird(U("main"));
+    SetProgramIniBaseName(QString());
+    EXPECT_FALSE(QFileInfo::exists(viewer.data + U("/TOLVEXDT.FDB")));
+}
