@@ -65,17 +65,35 @@ protected:
 
     void SetUp() override
     {
+        SetProgramIniBaseName(U("tolvex"));
         const QString why = FirebirdServer::missing();
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         QString error;
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
-        // The office makes its database from the blank one shipped with the program.
-        shared = server.dataFolder() + U("/TOLVEXDT.FDB");
+        // The office makes its database from the blank one shipped with the
+        // program, in a folder whose name is not plain ASCII.
+        const QString folder = server.dataFolder() + U("/共有 データ");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        shared = folder + U("/TOLVEXDT.FDB");
         ASSERT_TRUE(QFile::copy(QStringLiteral(TV_TEST_BLANK_DB), shared));
         QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner);
         dbs = server.connectionString(shared);
     }
+
+    // A second desk's own data folder with "DBS" set, in this process.
+    struct Viewer {
+        platform::ScopedFakes fakes;
+        StartFolders folders;
+        Viewer(const QString& root, const QString& dbs) : folders(fakes, root)
+        {
+            IniWriteString(U("CONFIG"), U("DBS"), dbs, folders.data);
+        }
+        ~Viewer() { CloseFirebird(U("main")); }
+        QString errors() const { return fakes.notifier->texts().join(U(" | ")); }
+    };
+
+    void TearDown() override { SetProgramIniBaseName(QString()); }
 
     template <class F> void withServerDb(F f)
     {
@@ -178,17 +196,14 @@ TEST_F(ServerDatabase, OneDeskFetchesIntoItAndAnotherViewsTheSameRows)
 
     // The second desk: its own data folder, the same "DBS", and the start-up
     // of the main window in this process.
-    platform::ScopedFakes fakes;
-    SetProgramIniBaseName(U("tolvex"));
-    const StartFolders viewer(fakes, tmp.path() + U("/desk two"));
-    ASSERT_TRUE(viewer.ready);
-    IniWriteString(U("CONFIG"), U("DBS"), dbs, viewer.data);
+    Viewer viewer(tmp.path() + U("/desk two"), dbs);
+    ASSERT_TRUE(viewer.folders.ready);
     {
-        MainWindow w({}, viewer.bin + U("/tolvex"));
+        MainWindow w({}, viewer.folders.bin + U("/tolvex"));
         EXPECT_EQ(w.RS().ServerDatabase, dbs);
         w.show();
         w.FormActivate();
-        ASSERT_FALSE(w.EndRequested()) << fakes.notifier->texts().join(U(" | ")).toStdString();
+        ASSERT_FALSE(w.EndRequested()) << viewer.errors().toStdString();
         ASSERT_TRUE(w.DbConnection.isOpen());
         EXPECT_EQ(usageRows(w.DbConnection), fetched);
         EXPECT_EQ(w.Lb_DBServer->text(), U("Database = ") + dbs);
@@ -196,7 +211,31 @@ TEST_F(ServerDatabase, OneDeskFetchesIntoItAndAnotherViewsTheSameRows)
         EXPECT_FALSE(w.IsTabShown(w.Tb_Entry));
         w.DbConnection = QSqlDatabase();
     }
-    CloseFirebird(U("main"));
-    SetProgramIniBaseName(QString());
-    EXPECT_FALSE(QFileInfo::exists(viewer.data + U("/TOLVEXDT.FDB")));
+    EXPECT_FALSE(QFileInfo::exists(viewer.folders.data + U("/TOLVEXDT.FDB")));
+}
+
+// A viewer that cannot reach its database says so and ends; it never falls
+// back to a database of its own.
+TEST_F(ServerDatabase, AnUnreachableServerDatabaseEndsTheViewer)
+{
+    struct Case { const char* what; QString dbs; const char* says; } cases[] = {
+        {"no such file on the server", server.connectionString(server.dataFolder() + U("/MISSING.FDB")), "MISSING.FDB"},
+        {"no server at the port", U("127.0.0.1/1:") + shared, "\"127.0.0.1\""},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir root;
+        Viewer viewer(root.path(), c.dbs);
+        ASSERT_TRUE(viewer.folders.ready);
+        MainWindow w({}, viewer.folders.bin + U("/tolvex"));
+        w.show();
+        w.FormActivate();
+        EXPECT_TRUE(w.EndRequested()) << c.what;
+        EXPECT_EQ(w.ExitStatus(), 1) << c.what;
+        const QStringList texts = viewer.fakes.notifier->texts();
+        ASSERT_EQ(texts.size(), 1) << c.what << ": " << viewer.errors().toStdString();
+        EXPECT_TRUE(texts[0].startsWith(U("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\rﾃﾞｰﾀﾍﾞｰｽに接続出来ません。\r")))
+            << c.what << ": " << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(U(c.says))) << c.what << ": the engine's own words follow";
+        EXPECT_FALSE(QFileInfo::exists(viewer.folders.data + U("/TOLVEXDT.FDB"))) << c.what;
+    }
 }
