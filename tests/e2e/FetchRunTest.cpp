@@ -4,6 +4,7 @@
 #include "core/text/Sjis.h"
 
 #include "support/FakeStatementService.h"
+#include "support/ProgramRun.h"
 #include "support/TestUtil.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -20,24 +21,6 @@ namespace {
 
 using Svc = FakeStatementService;
 
-Svc::Row makeRow(const QString& car, const QString& card, const QDate& day, const QTime& exit, const QString& in,
-                 const QString& out, int toll)
-{
-    Svc::Row r;
-    r.vehicleNo = car;
-    r.cardNumber = card;
-    r.entryDate = day;
-    r.entryTime = exit.addSecs(-1200);
-    r.entryGate = in;
-    r.exitDate = day;
-    r.exitTime = exit;
-    r.exitGate = out;
-    r.tollBeforeDiscount = toll;
-    r.tollPaid = toll;
-    r.vehicleClass = U("1");
-    return r;
-}
-
 class FetchRun : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
@@ -51,9 +34,9 @@ protected:
         a.userId = U("user01");
         a.password = U("pw 1");
         a.cards = {{U("1234567890125678"), QString()}, {U("9876543210984321"), QString()}};
-        a.rows << makeRow(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
-               << makeRow(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(18, 30), U("横浜青葉"), U("東京"), 1320)
-               << makeRow(U("56"), U("9876543210984321"), QDate(2024, 3, 3), QTime(10, 0), U("浦和本線"), U("川口"), 620);
+        a.rows << TollPassage(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
+               << TollPassage(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(18, 30), U("横浜青葉"), U("東京"), 1320)
+               << TollPassage(U("56"), U("9876543210984321"), QDate(2024, 3, 3), QTime(10, 0), U("浦和本線"), U("川口"), 620);
         service.addAccount(a);
         ASSERT_TRUE(service.start());
 
@@ -75,33 +58,9 @@ protected:
     // The program runs in its own process while this one serves the pages.
     int run(const QStringList& extra = {})
     {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(TOLVEX_EXE), QStringList{U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + fresh} + extra);
-        if (!p.waitForStarted(10000))
-            return -1;
-        QElapsedTimer t;
-        t.start();
-        while (p.state() != QProcess::NotRunning && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        return RunProgram(env, QStringList{U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + fresh} + extra);
     }
-    QString runLog() const
-    {
-        QString all;
-        for (const QString& f : QDir(fresh).entryList({U("Exec*.log")})) {
-            QFile file(fresh + U("/") + f);
-            if (file.open(QIODevice::ReadOnly))
-                all += SjisDecode(file.readAll());
-        }
-        return all;
-    }
+    QString runLog() const { return RunLogs(fresh); }
     template <class F> void withDb(F f)
     {
         QSqlDatabase db = OpenFirebird(U("e2e"), fresh + U("/TOLVEXDT.FDB"), U("SYSDBA"), U("plumtoast"));

@@ -9,13 +9,11 @@
 
 #include "support/FakeStatementService.h"
 #include "support/FirebirdServer.h"
+#include "support/ProgramRun.h"
 #include "support/StartFolders.h"
 #include "support/TestUtil.h"
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -25,24 +23,6 @@
 namespace {
 
 using Svc = FakeStatementService;
-
-Svc::Row usage(const QString& car, const QString& card, const QTime& exit, const QString& in, const QString& out,
-               int toll)
-{
-    Svc::Row r;
-    r.vehicleNo = car;
-    r.cardNumber = card;
-    r.entryDate = QDate(2024, 3, 1);
-    r.entryTime = exit.addSecs(-1200);
-    r.entryGate = in;
-    r.exitDate = r.entryDate;
-    r.exitTime = exit;
-    r.exitGate = out;
-    r.tollBeforeDiscount = toll;
-    r.tollPaid = toll;
-    r.vehicleClass = U("1");
-    return r;
-}
 
 QStringList usageRows(const QSqlDatabase& db)
 {
@@ -125,36 +105,8 @@ public:
                                         .arg(serviceUrl, data_, dbs)))
             > 0;
     }
-    int run() const
-    {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(TOLVEX_EXE), {U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + data_});
-        if (!p.waitForStarted(10000))
-            return -1;
-        // The fake service answers from this process's event loop.
-        QElapsedTimer t;
-        t.start();
-        while (p.state() != QProcess::NotRunning && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    }
-    QString runLog() const
-    {
-        QString all;
-        for (const QString& f : QDir(data_).entryList({U("Exec*.log")})) {
-            QFile file(data_ + U("/") + f);
-            if (file.open(QIODevice::ReadOnly))
-                all += SjisDecode(file.readAll());
-        }
-        return all;
-    }
+    int run() const { return RunProgram(env_, {U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + data_}); }
+    QString runLog() const { return RunLogs(data_); }
     QString data() const { return data_; }
 
 private:
@@ -171,8 +123,8 @@ TEST_F(ServerDatabase, OneDeskFetchesIntoItAndAnotherViewsTheSameRows)
     a.userId = U("user01");
     a.password = U("pw 1");
     a.cards = {{U("1234567890125678"), QString()}};
-    a.rows << usage(U("1234"), U("1234567890125678"), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
-           << usage(U("1234"), U("1234567890125678"), QTime(18, 30), U("横浜青葉"), U("東京"), 1320);
+    a.rows << TollPassage(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
+           << TollPassage(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(18, 30), U("横浜青葉"), U("東京"), 1320);
     service.addAccount(a);
     ASSERT_TRUE(service.start());
 
