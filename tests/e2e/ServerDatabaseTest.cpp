@@ -140,14 +140,9 @@ TEST_F(ServerDatabase, OneDeskFetchesIntoItAndAnotherViewsTheSameRows)
                {{U("U"), U("user01")}, {U("P"), U("pw 1")}, {U("N"), U("本社")}});
     });
 
-    EXPECT_EQ(desk.run(), 0) << desk.runLog().toStdString();
-    EXPECT_TRUE(desk.runLog().contains(U(",\"取得完了、 取得ﾃﾞｰﾀ件数 2件\"\r\n"))) << desk.runLog().toStdString();
-    const QStringList fetched{U("1234|1234567890125678|20240301| 9:05|東京|横浜青葉|1320"),
-                              U("1234|1234567890125678|20240301|18:30|横浜青葉|東京|1320")};
-    withServerDb([&](QSqlDatabase& db) { EXPECT_EQ(usageRows(db), fetched); });
-
     // The second desk: its own data folder, the same "DBS", and the start-up
-    // of the main window in this process.
+    // of the main window in this process. It stays open while the first
+    // desk's scheduled fetch runs, as in an office.
     Viewer viewer(tmp.path() + U("/desk two"), dbs);
     ASSERT_TRUE(viewer.folders.ready);
     {
@@ -157,10 +152,16 @@ TEST_F(ServerDatabase, OneDeskFetchesIntoItAndAnotherViewsTheSameRows)
         w.FormActivate();
         ASSERT_FALSE(w.EndRequested()) << viewer.errors().toStdString();
         ASSERT_TRUE(w.DbConnection.isOpen());
-        EXPECT_EQ(usageRows(w.DbConnection), fetched);
         EXPECT_EQ(w.Lb_DBServer->text(), U("Database = ") + dbs);
         EXPECT_FALSE(w.Bt_Exec->isEnabled());
         EXPECT_FALSE(w.IsTabShown(w.Tb_Entry));
+        EXPECT_TRUE(usageRows(w.DbConnection).isEmpty());
+
+        EXPECT_EQ(desk.run(), 0) << desk.runLog().toStdString();
+        EXPECT_TRUE(desk.runLog().contains(U(",\"取得完了、 取得ﾃﾞｰﾀ件数 2件\"\r\n"))) << desk.runLog().toStdString();
+        const QStringList fetched{U("1234|1234567890125678|20240301| 9:05|東京|横浜青葉|1320"),
+                                  U("1234|1234567890125678|20240301|18:30|横浜青葉|東京|1320")};
+        EXPECT_EQ(usageRows(w.DbConnection), fetched);
         w.DbConnection = QSqlDatabase();
     }
     EXPECT_FALSE(QFileInfo::exists(viewer.folders.data + U("/TOLVEXDT.FDB")));

@@ -21,18 +21,27 @@ class FirebirdServer {
 public:
     static constexpr const char* kServerBinary = "/usr/sbin/firebird";
     static constexpr const char* kIsql = "/usr/bin/isql-fb";
-    static constexpr const char* kMessages = "/usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg";
+    // The engine's message file lies in the architecture's library folder.
+    static QString messages()
+    {
+        for (const char* f : {"/usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg",
+                              "/usr/lib/aarch64-linux-gnu/firebird/3.0/firebird.msg"})
+            if (QFileInfo::exists(QString::fromLatin1(f)))
+                return QString::fromLatin1(f);
+        return QString();
+    }
     static constexpr const char* kPlugins = "/etc/firebird/3.0/plugins.conf";
 
     // Why no server can run here, or empty: only a missing package is a
     // reason; everything after that is a failure of start().
     static QString missing()
     {
-        for (const char* f : {kServerBinary, kIsql, kMessages})
+        for (const char* f : {kServerBinary, kIsql})
             if (!QFileInfo::exists(QString::fromLatin1(f)))
                 return QStringLiteral("%1 is missing: install firebird3.0-server (scripts/setup does)")
                     .arg(QString::fromLatin1(f));
-        return QString();
+        return messages().isEmpty() ? QStringLiteral("the engine's firebird.msg is missing: install firebird3.0-server-core")
+                                    : QString();
     }
 
     ~FirebirdServer()
@@ -64,7 +73,7 @@ public:
                        .toUtf8())
             || !write(QStringLiteral("databases.conf"), QByteArray())
             || !QFile::copy(QString::fromLatin1(kPlugins), root + QStringLiteral("/plugins.conf"))
-            || !QFile::copy(QString::fromLatin1(kMessages), root + QStringLiteral("/firebird.msg")))
+            || !QFile::copy(messages(), root + QStringLiteral("/firebird.msg")))
             return fail(error, QStringLiteral("the configuration could not be written"));
 
         // The security database, made through the engine itself.
