@@ -4,6 +4,7 @@
 #include "core/text/Sjis.h"
 
 #include "support/FakeStatementService.h"
+#include "support/ProgramRun.h"
 #include "support/TestUtil.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,24 +23,6 @@ namespace {
 
 using Svc = FakeStatementService;
 
-Svc::Row makeRow(const QString& car, const QString& card, const QDate& day, const QTime& exit, const QString& in,
-                 const QString& out, int toll)
-{
-    Svc::Row r;
-    r.vehicleNo = car;
-    r.cardNumber = card;
-    r.entryDate = day;
-    r.entryTime = exit.addSecs(-1200);
-    r.entryGate = in;
-    r.exitDate = day;
-    r.exitTime = exit;
-    r.exitGate = out;
-    r.tollBeforeDiscount = toll;
-    r.tollPaid = toll;
-    r.vehicleClass = U("1");
-    return r;
-}
-
 class FetchRun : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
@@ -53,9 +36,9 @@ protected:
         a.userId = U("user01");
         a.password = U("pw 1");
         a.cards = {{U("1234567890125678"), QString()}, {U("9876543210984321"), QString()}};
-        a.rows << makeRow(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
-               << makeRow(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(18, 30), U("横浜青葉"), U("東京"), 1320)
-               << makeRow(U("56"), U("9876543210984321"), QDate(2024, 3, 3), QTime(10, 0), U("浦和本線"), U("川口"), 620);
+        a.rows << TollPassage(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
+               << TollPassage(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(18, 30), U("横浜青葉"), U("東京"), 1320)
+               << TollPassage(U("56"), U("9876543210984321"), QDate(2024, 3, 3), QTime(10, 0), U("浦和本線"), U("川口"), 620);
         service.addAccount(a);
         ASSERT_TRUE(service.start());
 
@@ -101,16 +84,7 @@ protected:
         }
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
-    QString runLog() const
-    {
-        QString all;
-        for (const QString& f : QDir(fresh).entryList({U("Exec*.log")})) {
-            QFile file(fresh + U("/") + f);
-            if (file.open(QIODevice::ReadOnly))
-                all += SjisDecode(file.readAll());
-        }
-        return all;
-    }
+    QString runLog() const { return RunLogs(fresh); }
     template <class F> void withDb(F f)
     {
         QSqlDatabase db = OpenFirebird(U("e2e"), fresh + U("/TOLVEXDT.FDB"), U("SYSDBA"), U("plumtoast"));
@@ -221,7 +195,7 @@ TEST_F(FetchRun, ACutResultPageKeepsTheStoredRowsOfItsLogin)
     b.password = U("pw2");
     b.cards = {{U("5555666677778888"), QString()}};
     for (int i = 0; i < 4; ++i)
-        b.rows << makeRow(U("78"), U("5555666677778888"), QDate(2024, 3, 5), QTime(8 + i, 0), U("三郷"), U("加平"), 410 + i);
+        b.rows << TollPassage(U("78"), U("5555666677778888"), QDate(2024, 3, 5), QTime(8 + i, 0), U("三郷"), U("加平"), 410 + i);
     service.addAccount(b);
 
     EXPECT_EQ(run(), 1) << runLog().toStdString(); // makes the database

@@ -1,0 +1,65 @@
+// The program started as a process of its own, while this process goes on
+// serving events (the fake statement service answers from its event loop).
+#pragma once
+
+#include "core/text/Sjis.h"
+#include "support/FakeStatementService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+// The exit status; -1 when it did not start or end in two minutes, -2 when it crashed.
+inline int RunProgram(const QProcessEnvironment& env, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(TOLVEX_EXE), args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+}
+
+// Every run log of a data folder, decoded.
+inline QString RunLogs(const QString& dataFolder)
+{
+    QString all;
+    for (const QString& f : QDir(dataFolder).entryList({QStringLiteral("Exec*.log")})) {
+        QFile file(dataFolder + QLatin1Char('/') + f);
+        if (file.open(QIODevice::ReadOnly))
+            all += SjisDecode(file.readAll());
+    }
+    return all;
+}
+
+// One toll passage of a day as the fake service lists it: in twenty minutes
+// before `exit`, ordinary class, no discount.
+inline FakeStatementService::Row TollPassage(const QString& car, const QString& card, const QDate& day,
+                                             const QTime& exit, const QString& in, const QString& out, int toll)
+{
+    FakeStatementService::Row r;
+    r.vehicleNo = car;
+    r.cardNumber = card;
+    r.entryDate = day;
+    r.entryTime = exit.addSecs(-1200);
+    r.entryGate = in;
+    r.exitDate = day;
+    r.exitTime = exit;
+    r.exitGate = out;
+    r.tollBeforeDiscount = toll;
+    r.tollPaid = toll;
+    r.vehicleClass = QStringLiteral("1");
+    return r;
+}
