@@ -56,6 +56,7 @@ QStringList DesignLinesOf(const QListWidget* list)
 OutputWindow::OutputWindow(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main)
 {
     setObjectName(QStringLiteral("TFm_Output"));
+    endProgram = [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection); };
     setWindowTitle(main.windowTitle() + T(" = ﾃﾞｰﾀ抽出"));
     build();
 
@@ -270,7 +271,8 @@ bool OutputWindow::Open()
     setWindowTitle(main_.windowTitle() + T(" = ﾃﾞｰﾀ抽出"));
     if (IniReadString(kConfig, kPrinter, QString(), folder) == QLatin1String("@@NONE@@")) {
         platform::notifier().error(T("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。"));
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        if (endProgram)
+            endProgram();
         return false;
     }
     Fr_UPR21->loadSettings(folder);

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class MainWindow;
 class QCheckBox;
@@ -70,6 +71,8 @@ public:
     QList<QComboBox*> RangeCombos() const;
     QList<QRadioButton*> LayoutRadios() const; // v24, v27, v25, v26, ticket, summary
     bool OpenedOnce() const { return opened_; }
+    // Ends the program once control is back in the event loop (a seam for tests).
+    std::function<void()> endProgram;
 
     // FormClose: the layout kept for the next opening.
     void done(int result) override;

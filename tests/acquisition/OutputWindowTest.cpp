@@ -154,3 +154,33 @@ TEST_F(OutputWindowTest, FetchedListPreviewBeforeTheWindowWasOpened)
     EXPECT_TRUE(w.Rb_FmtCalc->isChecked());
     EXPECT_TRUE(w.FormatRadio(OutputFormat::CarSum)->isChecked());
 }
+
+TEST_F(OutputWindowTest, NoPrinterAtAllEndsTheProgram)
+{
+    IniWriteString(U("CONFIG"), U("PRINTER"), U("@@NONE@@"), data);
+    OutputWindow w(*main);
+    int ended = 0;
+    w.endProgram = [&] { ++ended; };
+    EXPECT_FALSE(w.Open());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(fakes.notifier->texts(), QStringList{U("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。")});
+}
+
+TEST_F(OutputWindowTest, AStoredFetchPreviewsItsRowsUnlessUnattended)
+{
+    InstallAcquisition(*main);
+    auto* run = main->findChild<FetchRunUi*>();
+    auto* w = main->findChild<OutputWindow*>(U("TFm_Output"));
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(w, nullptr);
+    QStringList titles;
+    w->Fr_UPR21->previewShown = [&](ReportPreview& p) {
+        titles << w->Fr_UPR21->runner().title;
+        p.reject();
+    };
+    run->Stored(0);
+    EXPECT_EQ(titles, QStringList{U("ETC利用履歴一覧表(取得ﾘｽﾄ)")});
+    main->RS().UnattendedRun = true;
+    run->Stored(0);
+    EXPECT_EQ(titles.size(), 1);
+}

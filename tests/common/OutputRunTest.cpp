@@ -164,6 +164,31 @@ TEST_F(OutputRunDb, SubtotalAndTotalRows)
     r.finishReport();
 }
 
+TEST_F(OutputRunDb, MinAndMaxStartFromEachGroupsFirstValue)
+{
+    for (const char* word : {"MIN", "MAX"}) {
+        // The car list's amount column with WORD in place of SUM.
+        QStringList lines = BuiltInDesignLines();
+        bool inside = false;
+        for (QString& l : lines) {
+            if (l.startsWith(U("[")))
+                inside = l == U("[REP_TOLVEX-C]");
+            else if (inside && l.startsWith(U("D_Calc_Word=")))
+                l.replace(U("SUM"), U(word));
+        }
+        setup.designLines = lines;
+        OutputCriteria c = Criteria(OutputLayout::Normal, OutputFormat::Car);
+        c.pageBreak = false;
+        run(c);
+        EXPECT_EQ(totalRows(), QString::fromLatin1(word) == U("MIN")
+                                   ? (QStringList{U("S|[小計]||||||950"), U("N"), U("S|[小計]||||||700"), U("N"),
+                                                  U("S|[小計]||||||800"), U("N"), U("T|[合計]||||||700")})
+                                   : (QStringList{U("S|[小計]||||||1,500"), U("N"), U("S|[小計]||||||900"), U("N"),
+                                                  U("S|[小計]||||||1,100"), U("N"), U("T|[合計]||||||1,500")}));
+        r.finishReport();
+    }
+}
+
 TEST_F(OutputRunDb, AllocationFlagRows)
 {
     OutputCriteria c = Criteria(OutputLayout::Normal, OutputFormat::CarFlag);
