@@ -159,9 +159,9 @@ void OutputWindow::build()
     Rb_P_v26 = Named(new QRadioButton(T("明細表/拡張版②   ･･･ ↑＋道路名、道路会社"), Pn_P_Fmt), "Rb_P_v26");
     Rb_FmtTicket1 = Named(new QRadioButton(T("利用書(ﾁｹｯﾄ形式)"), Pn_P_Fmt), "Rb_FmtTicket1");
     Rb_FmtCalc = Named(new QRadioButton(T("集計表"), Pn_P_Fmt), "Rb_FmtCalc");
-    auto* layouts = new QButtonGroup(this);
+    layoutGroup_ = new QButtonGroup(this);
     for (QRadioButton* r : LayoutRadios()) {
-        layouts->addButton(r);
+        layoutGroup_->addButton(r);
         fmt->addWidget(r);
         connect(r, &QRadioButton::clicked, this, [this] { Rb_P_v24Click(); });
     }
@@ -257,10 +257,20 @@ QRadioButton* OutputWindow::checkedLayoutRadio() const
     return nullptr;
 }
 
+void OutputWindow::uncheckDetailLayouts()
+{
+    layoutGroup_->setExclusive(false);
+    for (QRadioButton* r : {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26})
+        r->setChecked(false);
+    layoutGroup_->setExclusive(true);
+}
+
 void OutputWindow::setLayoutRadio(QRadioButton* radio)
 {
-    if (!radio)
+    if (!radio) {
+        uncheckDetailLayouts();
         return;
+    }
     radio->setChecked(true);
     Rb_P_v24Click();
 }
@@ -282,12 +292,7 @@ bool OutputWindow::Open()
         QRadioButton* radios[] = {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26};
         setLayoutRadio(radios[int(*layout)]);
     } else {
-        for (QRadioButton* r : {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26})
-            if (r->isChecked()) {
-                r->setAutoExclusive(false);
-                r->setChecked(false);
-                r->setAutoExclusive(true);
-            }
+        uncheckDetailLayouts();
     }
 
     // Flags: a box for each named flag, 未処理 beside any of them.
@@ -348,13 +353,8 @@ void OutputWindow::Execute()
 void OutputWindow::done(int result)
 {
     try {
-        const QRadioButton* checked = checkedLayoutRadio();
-        reports::SaveOutputLayout(main_.RS().DataFolder,
-                                  checked == Rb_P_v24   ? OutputLayout::Normal
-                                  : checked == Rb_P_v25 ? OutputLayout::Extended
-                                  : checked == Rb_P_v26 ? OutputLayout::Extended2
-                                  : checked == Rb_P_v27 ? OutputLayout::Normal2
-                                                        : OutputLayout::Summary);
+        // The ticket and the summary are not kept.
+        reports::SaveOutputLayout(main_.RS().DataFolder, Criteria().layout);
     } catch (const std::exception& e) {
         platform::notifier().error(ReportRunnerFrame::MessageOf(e));
     }

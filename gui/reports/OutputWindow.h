@@ -11,6 +11,7 @@
 #include <functional>
 
 class MainWindow;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -81,7 +82,10 @@ private:
     void build();
     void setLayoutRadio(QRadioButton* radio);
     QRadioButton* checkedLayoutRadio() const;
+    // Leaves the four detail layouts unchecked (a ticket or summary choice stays).
+    void uncheckDetailLayouts();
 
     MainWindow& main_;
     bool opened_ = false;
+    QButtonGroup* layoutGroup_ = nullptr;
 };

@@ -95,6 +95,12 @@ TEST_F(OutputWindowTest, ControlsAndOpening)
     EXPECT_EQ(setting("PRT_FMT"), QString()); // the summary is not kept
     ASSERT_TRUE(w->Open());
     EXPECT_TRUE(w->Rb_P_v24->isChecked());
+
+    // An unknown stored layout leaves none of the four checked.
+    IniWriteString(U("CONFIG"), U("PRT_FMT"), U("9"), data);
+    ASSERT_TRUE(w->Open());
+    for (QRadioButton* r : {w->Rb_P_v24, w->Rb_P_v27, w->Rb_P_v25, w->Rb_P_v26})
+        EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
 }
 
 TEST_F(OutputWindowTest, CsvRunAndARangeThatIsNoNumber)
