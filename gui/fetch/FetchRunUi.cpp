@@ -8,6 +8,7 @@
 #include "gui/fetch/StatementFetchWindow.h"
 #include "gui/fetch/StoreProgressWindow.h"
 #include "gui/main/MainWindow.h"
+#include "gui/reports/OutputWindow.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -224,6 +225,14 @@ void InstallAcquisition(MainWindow& main)
     drivers->hide();
     if (main.Behaviour)
         main.Behaviour->openMaintTrn = [drivers](const QString& mode) { drivers->Execute(mode); };
+    auto* output = new OutputWindow(main, &main);
+    output->hide();
+    if (main.Behaviour)
+        main.Behaviour->openOutput = [output] { output->Execute(); };
+    run->PreviewHook = [output, m] {
+        if (!m->RS().UnattendedRun)
+            output->RunReport(QStringLiteral("PRV-GETLIST"));
+    };
     run->MaintenanceHook = [roads, drivers](int which) {
         if (which == 1)
             drivers->Execute(QStringLiteral("GETMAINT"));

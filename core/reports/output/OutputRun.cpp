@@ -1,0 +1,194 @@
+#include "core/reports/output/OutputRun.h"
+
+#include "core/reports/runner/RowValues.h"
+#include "core/text/CsvUtil.h"
+#include "core/text/Mask.h"
+#include "core/text/TextUtil.h"
+
+namespace reports {
+
+namespace {
+
+const QString kPrice = QStringLiteral("PRICE");
+const QString kPriceB = QStringLiteral("PRICEB");
+const QString kPriceW = QStringLiteral("PRICEW");
+
+// A text that does not read as a number counts 0.
+double NumberOf(const QString& text)
+{
+    return StrToFloatDefEx(KeepNumeric(text), 0);
+}
+
+int KeyLevels(const ReportRunner& r)
+{
+    return std::min<int>(int(r.keyFields.size()), kMaxKeyLevels);
+}
+
+} // namespace
+
+FlagTotals::Kind FlagTotals::KindOf(const QString& flag1, const QString& flag2, const QString& flag3)
+{
+    const QLatin1String one("1");
+    if (flag1 == one)
+        return Flag1;
+    if (flag2 == one)
+        return Flag2;
+    if (flag3 == one)
+        return Flag3;
+    return Unallocated;
+}
+
+void FlagTotals::add(Kind kind, const QString& field, double value)
+{
+    for (auto& level : sums_)
+        for (Sums* s : {&level[size_t(kind)], &level[All]}) {
+            if (field == kPrice) {
+                s->count += 1;
+                s->price += value;
+            } else if (field == kPriceB) {
+                s->priceB += value;
+            } else if (field == kPriceW) {
+                s->priceW += value;
+            }
+        }
+}
+
+void FlagTotals::clear(int level)
+{
+    if (level >= 0 && level < kFlagLevels)
+        sums_[size_t(level)] = {};
+}
+
+OutputRun::OutputRun(ReportRunner& runner, const OutputCriteria& criteria, const OutputRunSetup& setup)
+    : r_(runner), c_(criteria), setup_(setup)
+{
+}
+
+qint64 OutputRun::run(const QSqlDatabase& db)
+{
+    designId_ = OutputDesignId(c_, setup_.productCode, setup_.designLines);
+    r_.prepareReport(designId_, setup_.dataFolder, PatchOutputDesign(setup_.designLines, designId_, c_),
+                     setup_.spoolDump);
+    r_.showProgress();
+
+    const OutputQuery q = BuildReportQuery(c_);
+    r_.title = q.title;
+    r_.comment1 = q.comment1;
+    r_.comment2 = q.comment2;
+    r_.footerNote = q.footerNote;
+    r_.keyFields = q.keyFields;
+    r_.sortKeys = q.sortKeys;
+    r_.whereText = q.whereText;
+    r_.orderText = r_.makeOrderBy();
+    r_.queryText = q.summary ? q.queryText : q.queryText + r_.orderText;
+    flags_.clearAll();
+    ticket_ = q.ticket;
+    if (ticket_ && setup_.ticketSetup)
+        setup_.ticketSetup(r_);
+    r_.buildColumns();
+
+    return WalkReportQuery(r_, db, r_.queryText, q.params,
+                           {[this] { emitSubtotals(); }, [this](const FieldLookup& f) { addDetailRow(f); },
+                            [this] { emitTotal(); }});
+}
+
+void OutputRun::addDetailRow(const FieldLookup& field)
+{
+    static const QHash<QString, QString> unknownCorp{{QStringLiteral("CPNAME"), QStringLiteral("（不明分）")}};
+    AddDetailRow(r_, field, unknownCorp);
+    if (!c_.flagTotals())
+        return;
+    const FlagTotals::Kind kind = FlagTotals::KindOf(field(QStringLiteral("FLAG1")).text,
+                                                     field(QStringLiteral("FLAG2")).text,
+                                                     field(QStringLiteral("FLAG3")).text);
+    for (const ColumnPlan& p : r_.columnPlans())
+        if (p.field == kPrice || p.field == kPriceB || p.field == kPriceW)
+            flags_.add(kind, p.field, NumberOf(field(p.field).text));
+}
+
+void OutputRun::emitSubtotals()
+{
+    if (ticket_)
+        return;
+    if (!c_.flagTotals()) {
+        EmitSubtotals(r_);
+        return;
+    }
+    // Flag formats total the deepest due key only.
+    for (int level = KeyLevels(r_); level >= 1; --level) {
+        if (!r_.subtotalDue[size_t(level)])
+            continue;
+        addFlagTotalRows(level, true);
+        r_.clearLevelTotals(level);
+        r_.levelCount[size_t(level)] = 0;
+        break;
+    }
+}
+
+void OutputRun::emitTotal()
+{
+    if (ticket_) {
+        const int cells = r_.cells();
+        while (cells > 0 && r_.rows.size() % cells != 0)
+            r_.rows.append(CsvLine({QStringLiteral("N")}));
+        return;
+    }
+    const bool flags = c_.flagTotals();
+    if (flags && c_.grandTotal)
+        addFlagTotalRows(0, false);
+    EmitGrandTotal(r_, c_.grandTotal && !flags);
+}
+
+void OutputRun::addFlagTotalRows(int level, bool subtotal)
+{
+    const QStringList& names = r_.design().fieldNames;
+    const int n = int(r_.columnPlans().size());
+    const auto at = [&names, n](const QString& f) {
+        const qsizetype i = names.indexOf(f);
+        return i >= 0 && i < n ? int(i) : -1;
+    };
+    const int price = at(kPrice), priceB = at(kPriceB), priceW = at(kPriceW), icIn = at(QStringLiteral("ICIN")),
+              icOut = at(QStringLiteral("ICOUT"));
+    if (price >= 0 && level < kFlagLevels) {
+        const QString total = subtotal ? QStringLiteral("[小計]") : QStringLiteral("[合計]");
+        const QString labels[FlagTotals::KindCount] = {
+            QStringLiteral("　[") + c_.flagNames[0] + QLatin1Char(']'),
+            QStringLiteral("　[") + c_.flagNames[1] + QLatin1Char(']'),
+            QStringLiteral("　[") + c_.flagNames[2] + QLatin1Char(']'), QStringLiteral("　[未処理]"),
+            QStringLiteral("　") + total};
+        const QStringList& formats = r_.design().formats;
+        for (int k = 0; k < FlagTotals::KindCount; ++k) {
+            const FlagTotals::Sums& s = flags_.at(level, FlagTotals::Kind(k));
+            if (s.count <= 0)
+                continue;
+            QStringList values{subtotal ? QStringLiteral("S") : QStringLiteral("T")};
+            for (int i = 0; i < n; ++i) {
+                if (i == icIn)
+                    values << labels[k];
+                else if (i == icOut)
+                    values << PadLeftUpper(FormatFloatByMask(QStringLiteral("&0600CZ"), s.count), 7)
+                                  + QStringLiteral(" 件");
+                else if (i == price)
+                    values << FormatFloatByMask(formats.value(i), s.price);
+                else if (i == priceB)
+                    values << FormatFloatByMask(formats.value(i), s.priceB);
+                else if (i == priceW)
+                    values << FormatFloatByMask(formats.value(i), s.priceW);
+                else
+                    values << QString();
+            }
+            r_.rows.append(CsvLine(values));
+        }
+    }
+    flags_.clear(level);
+    if (subtotal)
+        blankAfterSubtotal();
+}
+
+void OutputRun::blankAfterSubtotal()
+{
+    if (r_.rowsPerPage > 0 && r_.rows.size() % r_.rowsPerPage != 0)
+        r_.rows.append(CsvLine({QStringLiteral("N")}));
+}
+
+} // namespace reports

@@ -1,0 +1,501 @@
+#include "gui/reports/OutputWindow.h"
+
+#include "core/base/Clock.h"
+#include "core/reports/output/OutputRun.h"
+#include "core/settings/Ini.h"
+#include "gui/main/MainWindow.h"
+#include "gui/reports/ReportRunnerFrame.h"
+#include "platform/Platform.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using reports::OutputFormat;
+using reports::OutputLayout;
+
+namespace {
+
+QString T(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+template <typename W>
+W* Named(W* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+const QString kConfig = QStringLiteral("CONFIG");
+const QString kPrinter = QStringLiteral("PRINTER");
+
+QStringList DesignLinesOf(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+OutputWindow::OutputWindow(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main)
+{
+    setObjectName(QStringLiteral("TFm_Output"));
+    endProgram = [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection); };
+    setWindowTitle(main.windowTitle() + T(" = ﾃﾞｰﾀ抽出"));
+    build();
+
+    // FormCreate: the period, empty ranges, all records, the car format.
+    const auto [first, last] = reports::DefaultOutputPeriod(Clock::Now().date());
+    Dt_Date1->setDate(first);
+    Dt_Date2->setDate(last);
+    for (QComboBox* c : RangeCombos()) {
+        c->clear();
+        c->setEditText(QString());
+    }
+    Rb_FuriAll->setChecked(true);
+    FormatRadio(OutputFormat::Car)->setChecked(true);
+    Ck_Page->setChecked(true);
+    Ck_Last->setChecked(true);
+    Rb_P_v27->setChecked(true);
+    Dt_Date1->setFocus();
+}
+
+OutputWindow::~OutputWindow() = default;
+
+void OutputWindow::build()
+{
+    auto* top = new QVBoxLayout(this);
+
+    auto* printerRow = new QHBoxLayout;
+    printerRow->addWidget(new QLabel(T("ﾌﾟﾘﾝﾀｰ"), this));
+    Fr_UPR21 = new ReportRunnerFrame(this);
+    Fr_UPR21->setObjectName(QStringLiteral("Fr_UPR21"));
+    printerRow->addWidget(Fr_UPR21);
+    printerRow->addStretch();
+    top->addLayout(printerRow);
+
+    Gb_Print = Named(new QGroupBox(T("出力の指定"), this), "Gb_Print");
+    top->addWidget(Gb_Print);
+    auto* print = new QVBoxLayout(Gb_Print);
+
+    // Period and ranges.
+    auto* criteria = new QGridLayout;
+    print->addLayout(criteria);
+    criteria->addWidget(new QLabel(T("期間"), Gb_Print), 0, 0);
+    Dt_Date1 = Named(new QDateEdit(Gb_Print), "Dt_Date1");
+    Dt_Date2 = Named(new QDateEdit(Gb_Print), "Dt_Date2");
+    for (QDateEdit* d : {Dt_Date1, Dt_Date2}) {
+        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        d->setCalendarPopup(true);
+    }
+    criteria->addWidget(Dt_Date1, 0, 1);
+    criteria->addWidget(new QLabel(T("～"), Gb_Print), 0, 2);
+    criteria->addWidget(Dt_Date2, 0, 3);
+    const auto range = [&](int row, QLabel* label, QComboBox*& from, const char* fromName, QComboBox*& to,
+                           const char* toName) {
+        criteria->addWidget(label, row, 0);
+        from = Named(new QComboBox(Gb_Print), fromName);
+        to = Named(new QComboBox(Gb_Print), toName);
+        for (QComboBox* c : {from, to}) {
+            c->setEditable(true);
+            c->setMinimumWidth(180);
+        }
+        criteria->addWidget(from, row, 1);
+        criteria->addWidget(new QLabel(T("～"), Gb_Print), row, 2);
+        criteria->addWidget(to, row, 3);
+    };
+    range(1, new QLabel(T("車両番号"), Gb_Print), Cb_CAR1, "Cb_CAR1", Cb_CAR2, "Cb_CAR2");
+    range(2, new QLabel(T("ETC番号"), Gb_Print), Cb_ETC1, "Cb_ETC1", Cb_ETC2, "Cb_ETC2");
+    range(3, new QLabel(T("ﾄﾞﾗｲﾊﾞｰ"), Gb_Print), Cb_DRV1, "Cb_DRV1", Cb_DRV2, "Cb_DRV2");
+    range(4, new QLabel(T("ｸﾞﾙｰﾌﾟ"), Gb_Print), Cb_GRP1, "Cb_GRP1", Cb_GRP2, "Cb_GRP2");
+    Lb_NOT = Named(new QLabel(T("(汎用項目)"), Gb_Print), "Lb_NOT");
+    range(5, Lb_NOT, Cb_NOT1, "Cb_NOT1", Cb_NOT2, "Cb_NOT2");
+    range(6, new QLabel(T("道路会社"), Gb_Print), Cb_COP1, "Cb_COP1", Cb_COP2, "Cb_COP2");
+    range(7, new QLabel(T("道路名"), Gb_Print), Cb_ROD1, "Cb_ROD1", Cb_ROD2, "Cb_ROD2");
+
+    // Allocation filter.
+    Pn_Furi = Named(new QWidget(Gb_Print), "Pn_Furi");
+    auto* furi = new QHBoxLayout(Pn_Furi);
+    furi->setContentsMargins(0, 0, 0, 0);
+    furi->addWidget(new QLabel(T("振分抽出"), Pn_Furi));
+    Rb_FuriAll = Named(new QRadioButton(T("全て"), Pn_Furi), "Rb_FuriAll");
+    Rb_FuriSel = Named(new QRadioButton(T("選択"), Pn_Furi), "Rb_FuriSel");
+    Ck_FLAG1 = Named(new QCheckBox(Pn_Furi), "Ck_FLAG1");
+    Ck_FLAG2 = Named(new QCheckBox(Pn_Furi), "Ck_FLAG2");
+    Ck_FLAG3 = Named(new QCheckBox(Pn_Furi), "Ck_FLAG3");
+    Ck_FLAGm = Named(new QCheckBox(T("未処理"), Pn_Furi), "Ck_FLAGm");
+    for (QWidget* w : std::initializer_list<QWidget*>{Rb_FuriAll, Rb_FuriSel, Ck_FLAG1, Ck_FLAG2, Ck_FLAG3, Ck_FLAGm})
+        furi->addWidget(w);
+    furi->addStretch();
+    print->addWidget(Pn_Furi);
+    for (QRadioButton* r : {Rb_FuriAll, Rb_FuriSel})
+        connect(r, &QRadioButton::clicked, this, [this] { Rb_FuriAllClick(); });
+
+    // Print format.
+    Pn_P_Fmt = Named(new QWidget(Gb_Print), "Pn_P_Fmt");
+    auto* fmt = new QVBoxLayout(Pn_P_Fmt);
+    fmt->setContentsMargins(0, 0, 0, 0);
+    fmt->addWidget(new QLabel(T("印刷書式"), Pn_P_Fmt));
+    Rb_P_v24 = Named(new QRadioButton(T("明細表/通常版(縦) ･･･ 利用日時、利用IC(自/至)、利用金額..."), Pn_P_Fmt), "Rb_P_v24");
+    Rb_P_v27 = Named(new QRadioButton(T("明細表/通常版②   ･･･ ↑利用金額＝割引前金額"), Pn_P_Fmt), "Rb_P_v27");
+    Rb_P_v25 = Named(new QRadioButton(T("明細表/拡張版(横) ･･･ 自IC(日時/名)、至IC(日時/名)、金額各種..."), Pn_P_Fmt),
+                     "Rb_P_v25");
+    Rb_P_v26 = Named(new QRadioButton(T("明細表/拡張版②   ･･･ ↑＋道路名、道路会社"), Pn_P_Fmt), "Rb_P_v26");
+    Rb_FmtTicket1 = Named(new QRadioButton(T("利用書(ﾁｹｯﾄ形式)"), Pn_P_Fmt), "Rb_FmtTicket1");
+    Rb_FmtCalc = Named(new QRadioButton(T("集計表"), Pn_P_Fmt), "Rb_FmtCalc");
+    layoutGroup_ = new QButtonGroup(this);
+    for (QRadioButton* r : LayoutRadios()) {
+        layoutGroup_->addButton(r);
+        fmt->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, [this] { Rb_P_v24Click(); });
+    }
+    print->addWidget(Pn_P_Fmt);
+    auto* bevel = new QFrame(Gb_Print);
+    bevel->setFrameShape(QFrame::HLine);
+    print->addWidget(bevel);
+
+    // Detail and summary formats: one panel shown at a time.
+    auto* formats = new QButtonGroup(this);
+    const auto radio = [&](QWidget* parent, QGridLayout* grid, OutputFormat f, int row, int col) {
+        const reports::OutputFormatInfo& info = reports::FormatInfo(f);
+        auto* r = new QRadioButton(T(info.caption), parent);
+        r->setObjectName(QLatin1String(info.radio));
+        Rb_Fmt[size_t(f)] = r;
+        formats->addButton(r);
+        grid->addWidget(r, row, col);
+    };
+    Pn_FmtD = Named(new QWidget(Gb_Print), "Pn_FmtD");
+    auto* detail = new QGridLayout(Pn_FmtD);
+    detail->addWidget(new QLabel(T("【明細表】"), Pn_FmtD), 0, 0);
+    for (int i = 0; i < 9; ++i)
+        radio(Pn_FmtD, detail, OutputFormat(i), 1 + i % 3, i / 3);
+    Cb_K2_Sel = Named(new QComboBox(Pn_FmtD), "Cb_K2_Sel");
+    Cb_K2_Val = Named(new QComboBox(Pn_FmtD), "Cb_K2_Val");
+    Cb_K2_Val->hide();
+    detail->addWidget(new QLabel(T("※ 2番目の 小計項目を選択可能です。"), Pn_FmtD), 4, 0, 1, 2);
+    detail->addWidget(Cb_K2_Sel, 4, 2);
+    print->addWidget(Pn_FmtD);
+
+    Pn_FmtC = Named(new QWidget(Gb_Print), "Pn_FmtC");
+    auto* summary = new QGridLayout(Pn_FmtC);
+    summary->addWidget(new QLabel(T("【集計表】"), Pn_FmtC), 0, 0);
+    const OutputFormat plain[] = {OutputFormat::CarSum,   OutputFormat::EtcSum,    OutputFormat::DriverSum,
+                                  OutputFormat::DateSum,  OutputFormat::MonthSum,  OutputFormat::CarEtcSum,
+                                  OutputFormat::EtcCarSum, OutputFormat::DriverCarSum};
+    for (int i = 0; i < 8; ++i)
+        radio(Pn_FmtC, summary, plain[i], 1 + i % 4, i / 4);
+    summary->addWidget(new QLabel(T("【ｸﾞﾙｰﾌﾟ集計表】"), Pn_FmtC), 0, 2);
+    const OutputFormat groups[] = {OutputFormat::GroupCarEtcSum, OutputFormat::GroupEtcCarSum,
+                                   OutputFormat::GroupDateSum, OutputFormat::GroupMonthSum};
+    for (int i = 0; i < 4; ++i)
+        radio(Pn_FmtC, summary, groups[i], 1 + i, 2);
+    summary->addWidget(new QLabel(T("【道路会社集計表】"), Pn_FmtC), 0, 3);
+    const OutputFormat corps[] = {OutputFormat::CorpSum, OutputFormat::CorpRoadSum, OutputFormat::CorpEtcSum,
+                                  OutputFormat::EtcCorpSum};
+    for (int i = 0; i < 4; ++i)
+        radio(Pn_FmtC, summary, corps[i], 1 + i, 3);
+    print->addWidget(Pn_FmtC);
+
+    // Options.
+    auto* options = new QHBoxLayout;
+    options->addWidget(new QLabel(T("改ﾍﾟｰｼﾞ"), Gb_Print));
+    Ck_Page = Named(new QCheckBox(T("する"), Gb_Print), "Ck_Page");
+    options->addWidget(Ck_Page);
+    options->addWidget(new QLabel(T("総合計"), Gb_Print));
+    Ck_Last = Named(new QCheckBox(T("あり"), Gb_Print), "Ck_Last");
+    options->addWidget(Ck_Last);
+    options->addStretch();
+    print->addLayout(options);
+
+    // Buttons.
+    auto* buttons = new QHBoxLayout;
+    Bt_PRN = Named(new QPushButton(T("印刷"), this), "Bt_PRN");
+    Bt_PRV = Named(new QPushButton(T("ﾌﾟﾚﾋﾞｭｰ"), this), "Bt_PRV");
+    Bt_CSV = Named(new QPushButton(T("CSV保存"), this), "Bt_CSV");
+    Bt_CLS = Named(new QPushButton(T("閉じる"), this), "Bt_CLS");
+    buttons->addStretch();
+    for (QPushButton* b : {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, b] { Bt_PRNClick(b); });
+    }
+    top->addLayout(buttons);
+}
+
+QList<QComboBox*> OutputWindow::RangeCombos() const
+{
+    return {Cb_CAR1, Cb_CAR2, Cb_ETC1, Cb_ETC2, Cb_DRV1, Cb_DRV2, Cb_GRP1,
+            Cb_GRP2, Cb_NOT1, Cb_NOT2, Cb_COP1, Cb_COP2, Cb_ROD1, Cb_ROD2};
+}
+
+QList<QRadioButton*> OutputWindow::LayoutRadios() const
+{
+    return {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26, Rb_FmtTicket1, Rb_FmtCalc};
+}
+
+QRadioButton* OutputWindow::checkedLayoutRadio() const
+{
+    for (QRadioButton* r : LayoutRadios())
+        if (r->isChecked())
+            return r;
+    return nullptr;
+}
+
+void OutputWindow::uncheckDetailLayouts()
+{
+    layoutGroup_->setExclusive(false);
+    for (QRadioButton* r : {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26})
+        r->setChecked(false);
+    layoutGroup_->setExclusive(true);
+}
+
+void OutputWindow::setLayoutRadio(QRadioButton* radio)
+{
+    if (!radio) {
+        uncheckDetailLayouts();
+        return;
+    }
+    radio->setChecked(true);
+    Rb_P_v24Click();
+}
+
+bool OutputWindow::Open()
+{
+    const QString folder = main_.RS().DataFolder;
+    setWindowTitle(main_.windowTitle() + T(" = ﾃﾞｰﾀ抽出"));
+    if (IniReadString(kConfig, kPrinter, QString(), folder) == QLatin1String("@@NONE@@")) {
+        platform::notifier().error(T("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。"));
+        if (endProgram)
+            endProgram();
+        return false;
+    }
+    Fr_UPR21->loadSettings(folder);
+
+    // PRT_FMT: an unknown value leaves a ticket or summary choice as it is.
+    if (const auto layout = reports::LoadOutputLayout(folder)) {
+        QRadioButton* radios[] = {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26};
+        setLayoutRadio(radios[int(*layout)]);
+    } else {
+        uncheckDetailLayouts();
+    }
+
+    // Flags: a box for each named flag, 未処理 beside any of them.
+    const QLineEdit* names[] = {main_.Ed_FLAG1, main_.Ed_FLAG2, main_.Ed_FLAG3};
+    QCheckBox* boxes[] = {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3};
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        const QString caption = names[i]->text().trimmed();
+        boxes[i]->setText(caption);
+        boxes[i]->setVisible(!caption.isEmpty());
+        if (caption.isEmpty())
+            boxes[i]->setChecked(false);
+        any = any || !caption.isEmpty();
+    }
+    Ck_FLAGm->setVisible(any);
+    if (any) {
+        Rb_FuriSel->setChecked(!Rb_FuriAll->isChecked());
+        Rb_FuriSel->setEnabled(true);
+    } else {
+        Ck_FLAGm->setChecked(false);
+        Rb_FuriAll->setChecked(true);
+        Rb_FuriSel->setEnabled(false);
+    }
+    Rb_FuriAllClick();
+    Lb_NOT->setText(main_.Lb_NOT->text());
+
+    const reports::OutputRangeLists lists = reports::LoadOutputRangeLists(main_.DbConnection);
+    const std::pair<QStringList, std::pair<QComboBox*, QComboBox*>> fills[] = {
+        {lists.cars, {Cb_CAR1, Cb_CAR2}},  {lists.cards, {Cb_ETC1, Cb_ETC2}},   {lists.groups, {Cb_GRP1, Cb_GRP2}},
+        {lists.drivers, {Cb_DRV1, Cb_DRV2}}, {lists.notes, {Cb_NOT1, Cb_NOT2}}, {lists.corps, {Cb_COP1, Cb_COP2}},
+        {lists.roads, {Cb_ROD1, Cb_ROD2}}};
+    for (const auto& [items, pair] : fills)
+        for (QComboBox* c : {pair.first, pair.second}) {
+            c->clear();
+            c->addItems(items);
+            c->setCurrentIndex(-1);
+            c->setEditText(QString());
+        }
+
+    if (!opened_)
+        Rb_P_v24Click();
+    return true;
+}
+
+void OutputWindow::Execute()
+{
+    try {
+        if (!Open())
+            return;
+    } catch (const std::exception& e) {
+        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+        return;
+    }
+    opened_ = true;
+    exec();
+}
+
+void OutputWindow::done(int result)
+{
+    try {
+        // The ticket and the summary are not kept.
+        reports::SaveOutputLayout(main_.RS().DataFolder, Criteria().layout);
+    } catch (const std::exception& e) {
+        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+    }
+    QDialog::done(result);
+}
+
+void OutputWindow::Rb_P_v24Click()
+{
+    const bool detail = Rb_P_v24->isChecked() || Rb_P_v27->isChecked() || Rb_P_v25->isChecked()
+                        || Rb_P_v26->isChecked();
+    if (detail) {
+        FormatRadio(OutputFormat::Car)->setChecked(true);
+        Ck_Page->setChecked(true);
+        for (OutputFormat f : {OutputFormat::CarFlag, OutputFormat::EtcFlag, OutputFormat::DriverFlag})
+            FormatRadio(f)->setVisible(Rb_P_v25->isChecked());
+        Pn_FmtD->show();
+        Pn_FmtC->hide();
+    } else if (Rb_FmtTicket1->isChecked()) {
+        Pn_FmtD->hide();
+        Pn_FmtC->hide();
+    } else if (Rb_FmtCalc->isChecked()) {
+        FormatRadio(OutputFormat::CarSum)->setChecked(true);
+        Ck_Page->setChecked(false);
+        Pn_FmtC->show();
+        Pn_FmtD->hide();
+    }
+
+    // The second key's choices: the columns of the design now chosen.
+    Cb_K2_Sel->clear();
+    Cb_K2_Val->clear();
+    Cb_K2_Sel->addItem(QStringLiteral("---"));
+    Cb_K2_Val->addItem(QString());
+    const QStringList lines = reports::OutputDesignCopy(DesignLinesOf(main_.Lx_Repdesign));
+    reports::OutputCriteria c = Criteria();
+    c.secondKey.clear();
+    for (const auto& [title, field] :
+         reports::SecondKeyChoices(lines, reports::OutputDesignId(c, main_.RS().ProductCode, lines))) {
+        Cb_K2_Sel->addItem(title);
+        Cb_K2_Val->addItem(title + QLatin1Char('=') + field);
+    }
+    Cb_K2_Sel->setCurrentIndex(0);
+    Cb_K2_Val->setCurrentIndex(0);
+}
+
+void OutputWindow::Rb_FuriAllClick()
+{
+    for (QCheckBox* b : {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3, Ck_FLAGm})
+        if (!b->isHidden())
+            b->setEnabled(Rb_FuriSel->isChecked());
+}
+
+void OutputWindow::Bt_PRNClick(QObject* sender)
+{
+    if (sender == Bt_PRN)
+        RunReport(QStringLiteral("PRN"));
+    else if (sender == Bt_PRV)
+        RunReport(QStringLiteral("PRV"));
+    else if (sender == Bt_CSV)
+        RunReport(QStringLiteral("CSV"));
+    else if (sender == Bt_CLS)
+        close();
+}
+
+reports::OutputCriteria OutputWindow::Criteria() const
+{
+    reports::OutputCriteria c;
+    c.date1 = Dt_Date1->date();
+    c.date2 = Dt_Date2->date();
+    c.car = {Cb_CAR1->currentText(), Cb_CAR2->currentText()};
+    c.etc = {Cb_ETC1->currentText(), Cb_ETC2->currentText()};
+    c.driver = {Cb_DRV1->currentText(), Cb_DRV2->currentText()};
+    c.group = {Cb_GRP1->currentText(), Cb_GRP2->currentText()};
+    c.note = {Cb_NOT1->currentText(), Cb_NOT2->currentText()};
+    c.corp = {Cb_COP1->currentText(), Cb_COP2->currentText()};
+    c.road = {Cb_ROD1->currentText(), Cb_ROD2->currentText()};
+    c.selectFlags = Rb_FuriSel->isChecked();
+    c.flagChecked = {Ck_FLAG1->isChecked(), Ck_FLAG2->isChecked(), Ck_FLAG3->isChecked(), Ck_FLAGm->isChecked()};
+    c.flagNames = {main_.Ed_FLAG1->text(), main_.Ed_FLAG2->text(), main_.Ed_FLAG3->text()};
+    const QRadioButton* layout = checkedLayoutRadio();
+    c.layout = layout == Rb_P_v24   ? OutputLayout::Normal
+               : layout == Rb_P_v25 ? OutputLayout::Extended
+               : layout == Rb_P_v26 ? OutputLayout::Extended2
+               : layout == Rb_P_v27 ? OutputLayout::Normal2
+               : layout == Rb_FmtTicket1 ? OutputLayout::Ticket
+                                         : OutputLayout::Summary;
+    for (int i = 0; i < reports::kOutputFormatCount; ++i)
+        if (Rb_Fmt[size_t(i)]->isChecked())
+            (reports::IsSummaryFormat(OutputFormat(i)) ? c.summaryFormat : c.detailFormat) = OutputFormat(i);
+    if (Cb_K2_Sel->currentIndex() > 0)
+        c.secondKey = Cb_K2_Val->itemText(Cb_K2_Sel->currentIndex()).section(QLatin1Char('='), 1);
+    c.pageBreak = Ck_Page->isChecked();
+    c.grandTotal = Ck_Last->isChecked();
+    return c;
+}
+
+void OutputWindow::RunReport(const QString& mode)
+{
+    const bool fetched = mode.contains(QLatin1String("GETLIST"));
+    const QString folder = main_.RS().DataFolder;
+    QRadioButton* remembered = nullptr;
+    if (fetched) {
+        // The main window's layout for this run; the window's own choice
+        // comes back afterwards, whatever the run's outcome.
+        remembered = checkedLayoutRadio();
+        FormatRadio(OutputFormat::Car)->setChecked(true);
+        const std::pair<QRadioButton*, QRadioButton*> same[] = {
+            {main_.Rb_P_v24, Rb_P_v24}, {main_.Rb_P_v27, Rb_P_v27}, {main_.Rb_P_v25, Rb_P_v25},
+            {main_.Rb_P_v26, Rb_P_v26}};
+        for (const auto& [theirs, ours] : same)
+            if (theirs->isChecked())
+                setLayoutRadio(ours);
+        // Never opened: the printer and CSV folder come from the settings.
+        if (!opened_)
+            Fr_UPR21->runGuarded([&] { Fr_UPR21->loadSettings(folder); });
+    }
+
+    const QList<QWidget*> buttons{Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS};
+    Fr_UPR21->runGuarded(
+        [&] {
+            reports::OutputCriteria c = Criteria();
+            if (fetched) {
+                c.fetchedList = true;
+                c.fetchStart = main_.RS().FetchStartTime;
+                c.date1 = main_.Dt_Date1->date();
+                c.date2 = main_.Dt_Date2->date();
+            }
+            reports::OutputRunSetup setup;
+            setup.productCode = main_.RS().ProductCode;
+            setup.dataFolder = folder;
+            setup.designLines = reports::OutputDesignCopy(DesignLinesOf(main_.Lx_Repdesign));
+            setup.spoolDump = main_.RS().DebugMode;
+            reports::OutputRun run(Fr_UPR21->runner(), c, setup);
+            run.run(main_.DbConnection);
+            Fr_UPR21->output(mode);
+        },
+        buttons);
+
+    // A preview before the window was ever opened leaves the stored
+    // printer and folder as they are.
+    if (!fetched || opened_)
+        Fr_UPR21->runGuarded([&] { Fr_UPR21->saveSettings(folder); });
+    if (fetched)
+        setLayoutRadio(remembered);
+}

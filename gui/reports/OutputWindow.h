@@ -1,0 +1,91 @@
+// The usage-history output window TFm_Output: period, ranges, allocation
+// filter, print format and options, then print, preview or report CSV. It
+// also previews the rows of the last fetch for the fetch run.
+#pragma once
+
+#include "core/reports/output/OutputCriteria.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class MainWindow;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class ReportRunnerFrame;
+
+class OutputWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit OutputWindow(MainWindow& main, QWidget* parent = nullptr);
+    ~OutputWindow() override;
+
+    // Opens the window modally; returns when it is closed.
+    void Execute();
+    // Everything Execute does before the window is shown; false when the
+    // window must not open (no printer at all: the program ends).
+    bool Open();
+
+    // One run: "PRN", "PRV", "CSV"; a mode with "GETLIST" previews the rows
+    // of the last fetch in the main window's layout. Errors are shown.
+    void RunReport(const QString& mode);
+
+    // The controls read once into the report's criteria.
+    reports::OutputCriteria Criteria() const;
+
+    // ---- handlers ---------------------------------------------------------------
+    void Rb_P_v24Click();
+    void Rb_FuriAllClick();
+    void Bt_PRNClick(QObject* sender);
+
+    // ---- controls ---------------------------------------------------------------
+    ReportRunnerFrame* Fr_UPR21 = nullptr;
+    QDateEdit* Dt_Date1 = nullptr;
+    QDateEdit* Dt_Date2 = nullptr;
+    QComboBox *Cb_CAR1 = nullptr, *Cb_CAR2 = nullptr, *Cb_ETC1 = nullptr, *Cb_ETC2 = nullptr;
+    QComboBox *Cb_DRV1 = nullptr, *Cb_DRV2 = nullptr, *Cb_GRP1 = nullptr, *Cb_GRP2 = nullptr;
+    QComboBox *Cb_NOT1 = nullptr, *Cb_NOT2 = nullptr, *Cb_COP1 = nullptr, *Cb_COP2 = nullptr;
+    QComboBox *Cb_ROD1 = nullptr, *Cb_ROD2 = nullptr;
+    QLabel* Lb_NOT = nullptr;
+    QRadioButton *Rb_FuriAll = nullptr, *Rb_FuriSel = nullptr;
+    QCheckBox *Ck_FLAG1 = nullptr, *Ck_FLAG2 = nullptr, *Ck_FLAG3 = nullptr, *Ck_FLAGm = nullptr;
+    QRadioButton *Rb_P_v24 = nullptr, *Rb_P_v27 = nullptr, *Rb_P_v25 = nullptr, *Rb_P_v26 = nullptr;
+    QRadioButton *Rb_FmtTicket1 = nullptr, *Rb_FmtCalc = nullptr;
+    // The detail and summary format radios in the order of reports::OutputFormat.
+    std::array<QRadioButton*, reports::kOutputFormatCount> Rb_Fmt{};
+    QComboBox* Cb_K2_Sel = nullptr;
+    QComboBox* Cb_K2_Val = nullptr;
+    QCheckBox* Ck_Page = nullptr;
+    QCheckBox* Ck_Last = nullptr;
+    QPushButton *Bt_PRN = nullptr, *Bt_PRV = nullptr, *Bt_CSV = nullptr, *Bt_CLS = nullptr;
+    QGroupBox* Gb_Print = nullptr;
+    QWidget *Pn_P_Fmt = nullptr, *Pn_FmtD = nullptr, *Pn_FmtC = nullptr, *Pn_Furi = nullptr;
+
+    QRadioButton* FormatRadio(reports::OutputFormat f) const { return Rb_Fmt[size_t(f)]; }
+    QList<QComboBox*> RangeCombos() const;
+    QList<QRadioButton*> LayoutRadios() const; // v24, v27, v25, v26, ticket, summary
+    bool OpenedOnce() const { return opened_; }
+    // Ends the program once control is back in the event loop (a seam for tests).
+    std::function<void()> endProgram;
+
+    // FormClose: the layout kept for the next opening.
+    void done(int result) override;
+
+private:
+    void build();
+    void setLayoutRadio(QRadioButton* radio);
+    QRadioButton* checkedLayoutRadio() const;
+    // Leaves the four detail layouts unchecked (a ticket or summary choice stays).
+    void uncheckDetailLayouts();
+
+    MainWindow& main_;
+    bool opened_ = false;
+    QButtonGroup* layoutGroup_ = nullptr;
+};

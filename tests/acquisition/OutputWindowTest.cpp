@@ -1,0 +1,192 @@
+// The output window over a usage database: its controls and opening, the
+// stored layout, a report CSV run, a range that is no number, and the
+// preview of the last fetch's rows.
+#include "gui/fetch/FetchRunUi.h"
+#include "gui/reports/OutputWindow.h"
+#include "gui/reports/ReportPreview.h"
+#include "gui/reports/ReportRunnerFrame.h"
+
+#include "EditWindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using reports::OutputFormat;
+
+namespace {
+
+class OutputWindowTest : public EditWindowFixture {
+protected:
+    QString data;
+
+    void SetUp() override
+    {
+        EditWindowFixture::SetUp();
+        data = tmp.path() + U("/data");
+        QDir().mkpath(data);
+        main->RS().DataFolder = data;
+        for (const char* sql : {"insert into ENTLIST (ETCCARD,CARNO,GROUPID) values ('1111',7,1)",
+                                "insert into ENTLIST (ETCCARD,CARNO,GROUPID) values ('2222',1234,1)",
+                                "insert into ENTGRUP (GROUPCD,GROUPNM) values (1,'営業部')"})
+            udb.exec(U(sql));
+        const struct {
+            int car, date;
+            const char* card;
+            bool fetched;
+        } rows[] = {{7, 20240501, "1111", true}, {7, 20240502, "1111", false}, {1234, 20240503, "2222", true}};
+        for (const auto& r : rows)
+            udb.exec(U("insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,PRICEB,UMONTH,FLAG1,FLAG2,"
+                       "FLAG3,GDATTIM) values (:C,:K,:D,'10:00','東京','横浜',1000,1300,202405,'','','',:G)"),
+                     {{U("C"), r.car}, {U("K"), U(r.card)}, {U("D"), r.date},
+                      {U("G"), r.fetched ? fetchTime : fetchTime.addDays(-3)}});
+    }
+
+    QString setting(const char* key) const { return IniReadString(U("CONFIG"), U(key), U("<none>"), data); }
+};
+
+} // namespace
+
+TEST_F(OutputWindowTest, ControlsAndOpening)
+{
+    InstallAcquisition(*main);
+    auto* w = main->findChild<OutputWindow*>(U("TFm_Output"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), main->windowTitle() + U(" = ﾃﾞｰﾀ抽出"));
+    for (const char* name : {"Fr_UPR21", "Dt_Date1", "Dt_Date2", "Cb_CAR1", "Cb_ROD2", "Lb_NOT", "Rb_FuriAll",
+                             "Rb_FuriSel", "Ck_FLAG1", "Ck_FLAGm", "Rb_P_v24", "Rb_P_v27", "Rb_P_v25", "Rb_P_v26",
+                             "Rb_FmtTicket1", "Rb_FmtCalc", "Rb_FmtCar", "Rb_FmtDRVF", "Rb_FmtGrpMS", "Rb_FmtCorpRS",
+                             "Cb_K2_Sel", "Cb_K2_Val", "Ck_Page", "Ck_Last", "Bt_PRN", "Bt_PRV", "Bt_CSV", "Bt_CLS",
+                             "Pn_FmtD", "Pn_FmtC", "Pn_Furi", "Pn_P_Fmt", "Gb_Print"})
+        EXPECT_NE(w->findChild<QWidget*>(U(name)), nullptr) << name;
+
+    IniWriteString(U("CONFIG"), U("PRT_FMT"), U("2"), data);
+    main->Ed_FLAG1->setText(U(" 営業 "));
+    main->Ed_FLAG2->clear();
+    main->Ed_FLAG3->clear();
+    ASSERT_TRUE(w->Open());
+    EXPECT_TRUE(w->Rb_P_v26->isChecked());
+    EXPECT_TRUE(w->FormatRadio(OutputFormat::CarFlag)->isHidden()); // only with the extended layout
+    EXPECT_EQ(w->Ck_FLAG1->text(), U("営業"));
+    EXPECT_FALSE(w->Ck_FLAG1->isHidden());
+    EXPECT_TRUE(w->Ck_FLAG2->isHidden());
+    EXPECT_FALSE(w->Ck_FLAGm->isHidden());
+    EXPECT_TRUE(w->Rb_FuriSel->isEnabled());
+    EXPECT_FALSE(w->Ck_FLAG1->isEnabled()); // 全て chosen
+    QStringList cars;
+    for (int i = 0; i < w->Cb_CAR1->count(); ++i)
+        cars << w->Cb_CAR1->itemText(i);
+    EXPECT_EQ(cars, (QStringList{QString(), U("   7"), U("1234")}));
+    // The second key's choices are the extended-2 car design's columns.
+    EXPECT_GE(w->Cb_K2_Val->findText(U("道路名=RDNAME")), 1);
+    EXPECT_EQ(w->Cb_K2_Sel->itemText(0), U("---"));
+
+    w->Rb_P_v25->click();
+    EXPECT_FALSE(w->FormatRadio(OutputFormat::CarFlag)->isHidden());
+    w->Rb_FmtCalc->click();
+    EXPECT_TRUE(w->FormatRadio(OutputFormat::CarSum)->isChecked());
+    EXPECT_FALSE(w->Ck_Page->isChecked());
+    EXPECT_TRUE(w->Pn_FmtD->isHidden());
+    w->done(0);
+    EXPECT_EQ(setting("PRT_FMT"), QString()); // the summary is not kept
+    ASSERT_TRUE(w->Open());
+    EXPECT_TRUE(w->Rb_P_v24->isChecked());
+
+    // An unknown stored layout leaves none of the four checked.
+    IniWriteString(U("CONFIG"), U("PRT_FMT"), U("9"), data);
+    ASSERT_TRUE(w->Open());
+    for (QRadioButton* r : {w->Rb_P_v24, w->Rb_P_v27, w->Rb_P_v25, w->Rb_P_v26})
+        EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
+}
+
+TEST_F(OutputWindowTest, CsvRunAndARangeThatIsNoNumber)
+{
+    OutputWindow w(*main);
+    ASSERT_TRUE(w.Open());
+    w.Dt_Date1->setDate(QDate(2024, 5, 1));
+    w.Dt_Date2->setDate(QDate(2024, 5, 31));
+    const QString file = tmp.path() + U("/out.csv");
+    w.Fr_UPR21->chooseCsvFile = [&](const QString&, const QString&) { return file; };
+    w.Bt_CSV->click();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("\r\n"), 4); // the headings and three records
+    EXPECT_EQ(setting("CSV-SAVE"), tmp.path());
+    EXPECT_EQ(setting("PRINTER"), U("PDF"));
+
+    fakes.notifier->shown.clear();
+    w.Cb_CAR1->setEditText(U("1-2"));
+    w.Bt_PRV->click();
+    ASSERT_EQ(fakes.notifier->texts().size(), 1);
+    EXPECT_TRUE(fakes.notifier->texts()[0].startsWith(U("車両番号"))) << fakes.notifier->texts()[0].toStdString();
+    EXPECT_TRUE(w.Bt_PRV->isEnabled());
+}
+
+TEST_F(OutputWindowTest, FetchedListPreviewBeforeTheWindowWasOpened)
+{
+    IniWriteString(U("CONFIG"), U("PRINTER"), U("Laser 9"), data);
+    IniWriteString(U("CONFIG"), U("CSV-SAVE"), U("/srv/csv"), data);
+    main->Rb_P_v26->setChecked(true);
+    OutputWindow w(*main);
+    ASSERT_TRUE(w.Rb_P_v27->isChecked());
+
+    QString design, title;
+    int details = 0;
+    w.Fr_UPR21->previewShown = [&](ReportPreview& p) {
+        design = w.Fr_UPR21->runner().design().id;
+        title = w.Fr_UPR21->runner().title;
+        for (const QString& row : w.Fr_UPR21->runner().rows)
+            details += reports::RowKind(row) == U("D");
+        p.reject();
+    };
+    w.RunReport(U("PRV-GETLIST"));
+    EXPECT_EQ(design, U("TOLVEX-CX2"));
+    EXPECT_EQ(title, U("ETC利用履歴一覧表(取得ﾘｽﾄ)"));
+    EXPECT_EQ(details, 2);
+    EXPECT_EQ(setting("PRINTER"), U("Laser 9"));
+    EXPECT_EQ(setting("CSV-SAVE"), U("/srv/csv"));
+    EXPECT_TRUE(w.Rb_P_v27->isChecked()); // the window's own choice is back
+
+    // A run that fails still gives the choice back.
+    w.Rb_FmtCalc->click();
+    main->DbConnection = QSqlDatabase();
+    fakes.notifier->shown.clear();
+    w.RunReport(U("PRV-GETLIST"));
+    EXPECT_EQ(fakes.notifier->shown.size(), 1);
+    EXPECT_TRUE(w.Rb_FmtCalc->isChecked());
+    EXPECT_TRUE(w.FormatRadio(OutputFormat::CarSum)->isChecked());
+}
+
+TEST_F(OutputWindowTest, NoPrinterAtAllEndsTheProgram)
+{
+    IniWriteString(U("CONFIG"), U("PRINTER"), U("@@NONE@@"), data);
+    OutputWindow w(*main);
+    int ended = 0;
+    w.endProgram = [&] { ++ended; };
+    EXPECT_FALSE(w.Open());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(fakes.notifier->texts(), QStringList{U("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。")});
+}
+
+TEST_F(OutputWindowTest, AStoredFetchPreviewsItsRowsUnlessUnattended)
+{
+    InstallAcquisition(*main);
+    auto* run = main->findChild<FetchRunUi*>();
+    auto* w = main->findChild<OutputWindow*>(U("TFm_Output"));
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(w, nullptr);
+    QStringList titles;
+    w->Fr_UPR21->previewShown = [&](ReportPreview& p) {
+        titles << w->Fr_UPR21->runner().title;
+        p.reject();
+    };
+    run->Stored(0);
+    EXPECT_EQ(titles, QStringList{U("ETC利用履歴一覧表(取得ﾘｽﾄ)")});
+    main->RS().UnattendedRun = true;
+    run->Stored(0);
+    EXPECT_EQ(titles.size(), 1);
+}
