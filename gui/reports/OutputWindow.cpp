@@ -28,6 +28,12 @@ using reports::OutputLayout;
 
 namespace {
 
+// The main window's line option: coloured rows with no lines.
+bool ColouredRows(const MainWindow& m)
+{
+    return !m.Rb_P_DUL->isChecked() && m.Rb_P_DCL->isChecked();
+}
+
 QString T(const char* s)
 {
     return QString::fromUtf8(s);
@@ -387,7 +393,7 @@ void OutputWindow::Rb_P_v24Click()
     Cb_K2_Val->clear();
     Cb_K2_Sel->addItem(QStringLiteral("---"));
     Cb_K2_Val->addItem(QString());
-    const QStringList lines = reports::OutputDesignCopy(DesignLinesOf(main_.Lx_Repdesign));
+    const QStringList lines = reports::OutputDesignCopy(DesignLinesOf(main_.Lx_Repdesign), main_.RS().ProductCode, ColouredRows(main_));
     reports::OutputCriteria c = Criteria();
     c.secondKey.clear();
     for (const auto& [title, field] :
@@ -484,8 +490,18 @@ void OutputWindow::RunReport(const QString& mode)
             reports::OutputRunSetup setup;
             setup.productCode = main_.RS().ProductCode;
             setup.dataFolder = folder;
-            setup.designLines = reports::OutputDesignCopy(DesignLinesOf(main_.Lx_Repdesign));
+            setup.designLines = reports::OutputDesignCopy(DesignLinesOf(main_.Lx_Repdesign), main_.RS().ProductCode, ColouredRows(main_));
             setup.spoolDump = main_.RS().DebugMode;
+            // The ticket format: the template cell in a 3 x 3 grid, with the
+            // user's address and name from the main window.
+            setup.ticketSetup = [this](reports::ReportRunner& runner) {
+                if (!ticket_) {
+                    ticket_ = std::make_unique<reports::TicketLayout>();
+                    ticket_->readSettings(main_.RS().DataFolder);
+                }
+                ticket_->setUp(runner, reports::TicketSender{main_.Ed_MyAdd1->text(), main_.Ed_MyAdd2->text(),
+                                                             main_.Ed_MyName->text()});
+            };
             reports::OutputRun run(Fr_UPR21->runner(), c, setup);
             run.run(main_.DbConnection);
             Fr_UPR21->output(mode);

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "core/reports/output/OutputCriteria.h"
+#include "core/reports/ticket/TicketLayout.h"
 
 #include <QDialog>
+#include <memory>
 
 #include <array>
 #include <functional>
@@ -88,4 +90,6 @@ private:
     MainWindow& main_;
     bool opened_ = false;
     QButtonGroup* layoutGroup_ = nullptr;
+    // The ticket's template cell, its geometry read from the settings once.
+    std::unique_ptr<reports::TicketLayout> ticket_;
 };

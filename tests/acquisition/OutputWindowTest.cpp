@@ -190,3 +190,33 @@ TEST_F(OutputWindowTest, AStoredFetchPreviewsItsRowsUnlessUnattended)
     run->Stored(0);
     EXPECT_EQ(titles.size(), 1);
 }
+
+// The ticket radio prints the records as tickets: nine cells a page, the
+// user's address and name from the main window.
+TEST_F(OutputWindowTest, TicketRadioLaysTheRecordsOutAsTickets)
+{
+    main->Ed_MyName->setText(U("東京運送株式会社"));
+    OutputWindow w(*main);
+    ASSERT_TRUE(w.Open());
+    w.Dt_Date1->setDate(QDate(2024, 5, 1));
+    w.Dt_Date2->setDate(QDate(2024, 5, 31));
+    w.Rb_FmtTicket1->click();
+    QString design;
+    int details = 0, rows = 0, cells = 0;
+    w.Fr_UPR21->previewShown = [&](ReportPreview& p) {
+        design = w.Fr_UPR21->runner().design().id;
+        cells = w.Fr_UPR21->runner().cells();
+        rows = int(w.Fr_UPR21->runner().rows.size());
+        for (const QString& row : w.Fr_UPR21->runner().rows)
+            details += reports::RowKind(row) == U("D");
+        p.reject();
+    };
+    w.Bt_PRV->click();
+    EXPECT_EQ(design, U("TOLVEX-TC1"));
+    EXPECT_EQ(cells, 9);
+    EXPECT_EQ(details, 3);
+    // Padded to whole pages of nine cells (a page per car when the window
+    // breaks pages by car).
+    EXPECT_GE(rows, 9);
+    EXPECT_EQ(rows % 9, 0);
+}

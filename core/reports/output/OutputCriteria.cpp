@@ -1,5 +1,7 @@
 #include "core/reports/output/OutputCriteria.h"
 
+#include "core/reports/design/DesignPatches.h"
+
 #include "core/base/Errors.h"
 #include "core/database/Database.h"
 #include "core/fetch/FetchRequest.h"
@@ -202,9 +204,9 @@ std::optional<OutputLayout> LoadOutputLayout(const QString& dataFolder)
         IniReadString(QStringLiteral("CONFIG"), QStringLiteral("PRT_FMT"), QStringLiteral("1"), dataFolder));
 }
 
-QStringList OutputDesignCopy(const QStringList& designLines)
+QStringList OutputDesignCopy(const QStringList& designLines, const QString& productCode, bool colouredRows)
 {
-    return designLines; // PLACEHOLDER: the shared design copy patches go here
+    return PatchedDesignCopy(designLines, productCode, colouredRows);
 }
 
 QString OutputDesignId(const OutputCriteria& c, const QString& productCode, const QStringList& designLines)

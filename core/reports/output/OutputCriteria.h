@@ -87,10 +87,9 @@ std::optional<OutputLayout> LayoutFromPrintFormatSetting(const QString& text);
 void SaveOutputLayout(const QString& dataFolder, OutputLayout layout);
 std::optional<OutputLayout> LoadOutputLayout(const QString& dataFolder);
 
-// PLACEHOLDER until the shared design copy exists: the design lines a run
-// uses (product code, line options and font patches). For now it hands the
-// lines back unchanged, which is right for the product code "TOLVEX" only.
-QStringList OutputDesignCopy(const QStringList& designLines);
+// The design lines a run uses: the built-in designs with the product code,
+// line options and font patched in (the shared design copy).
+QStringList OutputDesignCopy(const QStringList& designLines, const QString& productCode, bool colouredRows);
 // The design id of the criteria: the format's id, or its "X" / "X2"
 // variant when the design lines hold that design.
 QString OutputDesignId(const OutputCriteria& c, const QString& productCode, const QStringList& designLines);
