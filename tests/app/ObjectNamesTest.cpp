@@ -6,10 +6,12 @@
 #include "gui/fetch/StoreProgressWindow.h"
 #include "gui/main/ListImportDialog.h"
 #include "gui/main/MainWindow.h"
+#include "gui/reports/ReportRunnerFrame.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Fakes.h"
 
 #include "support/StartFolders.h"
+#include "support/StartedMainWindow.h"
 #include "support/TestUtil.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -126,6 +128,20 @@ const Names kHistoryPurge = {
     {Is<QPushButton>, "button", {"Bt_REF", "Bt_DEL", "Bt_CLS"}},
 };
 
+const Names kTotalsTable = {
+    {Is<ReportRunnerFrame>, "report frame", {"Fr_UPR21"}},
+    {Is<QGroupBox>, "group box", {"Gb_Print"}},
+    {Is<QDateEdit>, "date edit", {"Dt_Date1", "Dt_Date2"}},
+    {Is<QComboBox>, "combo box",
+     {"Cb_Printers", "Cb_CAR1", "Cb_CAR2", "Cb_ETC1", "Cb_ETC2", "Cb_DRV1", "Cb_DRV2", "Cb_GRP1", "Cb_GRP2", "Cb_NOT1",
+      "Cb_NOT2", "Cb_KEY1", "Cb_KEY2", "Cb_KEY3"}},
+    {Is<QLabel>, "label", {"Lb_NOT", "Lb_KEY1_TXT", "Lb_KEY2_TXT", "Lb_KEY3_TXT"}},
+    {Is<QWidget>, "panel", {"Pn_Furi", "Pn_Keys"}},
+    {Is<QRadioButton>, "radio button", {"Rb_FuriAll", "Rb_FuriSel"}},
+    {Is<QCheckBox>, "check box", {"Ck_FLAG1", "Ck_FLAG2", "Ck_FLAG3", "Ck_FLAGm", "Ck_KEY1", "Ck_KEY2", "Ck_KEY3"}},
+    {Is<QPushButton>, "button", {"Bt_PRN", "Bt_PRV", "Bt_CSV", "Bt_CLS"}},
+};
+
 const Names kStatementFetch = {
     {Is<QLabel>, "label", {"Lb_MSG1", "Lb_MSG2"}},
     {Is<QProgressBar>, "gauge", {"Gauge1"}},
@@ -172,58 +188,8 @@ void ExpectNames(QWidget* window, const char* windowName, const Names& names)
     }
 }
 
-// Clicks BUTTON; the modal window it opens goes to SEEN and is then closed
-// with its button CLOSE. Gives the name of the window seen, empty when none.
-QString OpenModal(QAbstractButton* button, const char* close, const std::function<void(QWidget*)>& seen)
-{
-    QString name;
-    QTimer poll;
-    const QDeadlineTimer deadline(10000);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (deadline.hasExpired())
-                poll.stop();
-            return;
-        }
-        poll.stop();
-        name = modal->objectName();
-        seen(modal);
-        if (auto* b = modal->findChild<QAbstractButton*>(U(close)))
-            b->click();
-        if (modal->isVisible())
-            modal->close();
-    });
-    poll.start(10);
-    button->click();
-    return name;
-}
 
-// A main window brought up as the program does it, on a blank database,
-// with the windows of the fetch and the purge installed.
-class ObjectNames : public ::testing::Test {
-protected:
-    platform::ScopedFakes fakes;
-    QTemporaryDir tmp;
-    std::unique_ptr<MainWindow> w;
-
-    void SetUp() override
-    {
-        SetProgramIniBaseName(U("tolvex"));
-        const StartFolders folders(fakes, tmp.path());
-        ASSERT_TRUE(folders.ready);
-        w = std::make_unique<MainWindow>(QStringList{U("/PDF")}, folders.bin + U("/tolvex"));
-        InstallAcquisition(*w);
-        w->show();
-        w->FormActivate();
-        ASSERT_FALSE(w->EndRequested()) << fakes.notifier->texts().join(U(" | ")).toStdString();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        SetProgramIniBaseName(QString());
-    }
-};
+class ObjectNames : public StartedMainWindow {};
 
 } // namespace
 
@@ -244,6 +210,7 @@ TEST_F(ObjectNames, WindowsOpenedByTheMainWindowsButtons)
         {w->Bt_AbKitei, "TFm_Kitei", "Bt_OK", kTermsOfUse},
         {w->Bt_InportL, "TFm_Inport", "Bt_Cancel", kListImport},
         {w->Bt_Delete, "TFm_Delete", "Bt_CLS", kHistoryPurge},
+        {w->Bt_Outpu2, "TFm_Output2", "Bt_CLS", kTotalsTable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button->objectName().toStdString());
