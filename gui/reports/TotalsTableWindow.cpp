@@ -1,6 +1,7 @@
 #include "gui/reports/TotalsTableWindow.h"
 
 #include "core/base/Clock.h"
+#include "core/database/Database.h"
 #include "core/masters/MasterTables.h"
 #include "core/reports/runner/RunnerSql.h"
 #include "core/text/CsvUtil.h"
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using namespace reports;
@@ -116,6 +118,8 @@ void TotalsTableWindow::buildUi()
     Lb_NOT = Named<QLabel>(Gb_Print, "Lb_NOT");
     Lb_NOT->setText(QStringLiteral("(汎用項目)"));
     range(QString(), Cb_NOT1, Cb_NOT2, "Cb_NOT1", "Cb_NOT2", Lb_NOT);
+    range(QStringLiteral("道路会社"), Cb_COP1, Cb_COP2, "Cb_COP1", "Cb_COP2");
+    range(QStringLiteral("道路名"), Cb_ROD1, Cb_ROD2, "Cb_ROD1", "Cb_ROD2");
 
     Pn_Furi = Named<QWidget>(Gb_Print, "Pn_Furi");
     auto* furi = new QHBoxLayout(Pn_Furi);
@@ -247,6 +251,13 @@ void TotalsTableWindow::Rb_FuriAllClick()
 
 void TotalsTableWindow::refreshRanges()
 {
+    const auto fill = [](QComboBox* from, QComboBox* to, const QStringList& items) {
+        for (QComboBox* c : {from, to}) {
+            c->clear();
+            c->addItems(items);
+            c->setCurrentIndex(0);
+        }
+    };
     using R = MasterTables::RangeList;
     const struct {
         R list;
@@ -257,11 +268,20 @@ void TotalsTableWindow::refreshRanges()
         QStringList items{QString()};
         for (const MasterTables::RangeEntry& e : MasterTables::RangeListEntries(main_.DbConnection, l.list))
             items << e.text;
-        for (QComboBox* c : {l.from, l.to}) {
-            c->clear();
-            c->addItems(items);
-            c->setCurrentIndex(0);
-        }
+        fill(l.from, l.to, items);
+    }
+    // The road masters list every row, code and name.
+    const struct {
+        const char* sql;
+        QComboBox *from, *to;
+    } masters[] = {{"select CPCODE,CPNAME from CORPMAS order by CPCODE", Cb_COP1, Cb_COP2},
+                   {"select RDCODE,RDNAME from ROADMAS order by RDCODE", Cb_ROD1, Cb_ROD2}};
+    for (const auto& m : masters) {
+        QStringList items{QString()};
+        QSqlQuery q = DbExec(main_.DbConnection, QString::fromLatin1(m.sql));
+        while (q.next())
+            items << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        fill(m.from, m.to, items);
     }
 }
 
@@ -315,6 +335,8 @@ TotalsCriteria TotalsTableWindow::Criteria() const
     c.conditions << MakeRangeCondition(QStringLiteral("L.GROUPID"), QStringLiteral("N"), CodeOf(Cb_GRP1), CodeOf(Cb_GRP2))
                  << MakeRangeCondition(QStringLiteral("L.NOTE"), QStringLiteral("C"), Cb_NOT1->currentText(),
                                        Cb_NOT2->currentText())
+                 << MakeRangeCondition(QStringLiteral("H.CORPCD"), QStringLiteral("C"), CodeOf(Cb_COP1), CodeOf(Cb_COP2))
+                 << MakeRangeCondition(QStringLiteral("H.ROADCD"), QStringLiteral("C"), CodeOf(Cb_ROD1), CodeOf(Cb_ROD2))
                  << MakeRangeCondition(QStringLiteral("H.CARNO"), QStringLiteral("N"), TrimBoth(Cb_CAR1->currentText()),
                                        TrimBoth(Cb_CAR2->currentText()))
                  << MakeRangeCondition(QStringLiteral("H.ETCCARD"), QStringLiteral("C"),

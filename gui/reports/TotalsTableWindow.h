@@ -32,7 +32,8 @@ public:
     QDateEdit* Dt_Date2 = nullptr;
     QComboBox *Cb_CAR1 = nullptr, *Cb_CAR2 = nullptr, *Cb_ETC1 = nullptr, *Cb_ETC2 = nullptr;
     QComboBox *Cb_DRV1 = nullptr, *Cb_DRV2 = nullptr, *Cb_GRP1 = nullptr, *Cb_GRP2 = nullptr;
-    QComboBox *Cb_NOT1 = nullptr, *Cb_NOT2 = nullptr;
+    QComboBox *Cb_NOT1 = nullptr, *Cb_NOT2 = nullptr, *Cb_COP1 = nullptr, *Cb_COP2 = nullptr;
+    QComboBox *Cb_ROD1 = nullptr, *Cb_ROD2 = nullptr;
     QLabel* Lb_NOT = nullptr;
     QWidget* Pn_Furi = nullptr;
     QRadioButton *Rb_FuriAll = nullptr, *Rb_FuriSel = nullptr;

@@ -134,7 +134,7 @@ const Names kTotalsTable = {
     {Is<QDateEdit>, "date edit", {"Dt_Date1", "Dt_Date2"}},
     {Is<QComboBox>, "combo box",
      {"Cb_Printers", "Cb_CAR1", "Cb_CAR2", "Cb_ETC1", "Cb_ETC2", "Cb_DRV1", "Cb_DRV2", "Cb_GRP1", "Cb_GRP2", "Cb_NOT1",
-      "Cb_NOT2", "Cb_KEY1", "Cb_KEY2", "Cb_KEY3"}},
+      "Cb_NOT2", "Cb_COP1", "Cb_COP2", "Cb_ROD1", "Cb_ROD2", "Cb_KEY1", "Cb_KEY2", "Cb_KEY3"}},
     {Is<QLabel>, "label", {"Lb_NOT", "Lb_KEY1_TXT", "Lb_KEY2_TXT", "Lb_KEY3_TXT"}},
     {Is<QWidget>, "panel", {"Pn_Furi", "Pn_Keys"}},
     {Is<QRadioButton>, "radio button", {"Rb_FuriAll", "Rb_FuriSel"}},

@@ -3,7 +3,9 @@
 // selection without records, the CSV of a table, and the keys kept in the
 // settings when the window closes.
 #include "core/database/Database.h"
+#include "core/reports/design/BuiltInDesigns.h"
 #include "core/settings/Ini.h"
+#include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
 #include "gui/main/MainWindow.h"
 #include "gui/reports/ReportRunnerFrame.h"
@@ -15,7 +17,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -78,4 +84,67 @@ TEST_F(TotalsWindow, TableSavedAsCsv)
                                         "\"1\",\"\",\"\",\"3,000\",\"2\",\"\",\r\n"
                                         "\"2\",\"\",\"\",\"700\",\"1\",\"\",\r\n")));
     EXPECT_EQ(fakes.notifier->texts(), QStringList({U("ファイル名 %1 で保存されました。").arg(path)}));
+}
+
+TEST_F(TotalsWindow, FlagBoxesFollowTheMainWindowsCaptionsAndRangesReachTheTable)
+{
+    DbExec(w->DbConnection, U("insert into CORPMAS (CPCODE, CPNAME) values ('A1', '東日本')"));
+    for (const auto& [corp, flag, price] : {std::tuple{"A1", "1", 100}, {"A1", "", 200}, {"B2", "1", 400}})
+        DbExec(w->DbConnection,
+               U("insert into USEHIST (CARNO, ETCCARD, UDATE, UMONTH, PRICE, CORPCD, FLAG1, FLAG2, FLAG3) "
+                 "values (1, '1', 20240110, 202401, :P, :C, :F, '', '')"),
+               {{U("C"), U(corp)}, {U("F"), U(flag)}, {U("P"), price}});
+    w->Ed_FLAG1->setText(U(" 本社 "));
+    w->Ed_FLAG2->clear();
+    w->Ed_FLAG3->clear();
+    ASSERT_TRUE(whileOpen([&](TotalsTableWindow& t) {
+        EXPECT_EQ(t.Ck_FLAG1->text(), U("本社"));
+        EXPECT_FALSE(t.Ck_FLAG1->isHidden());
+        EXPECT_TRUE(t.Ck_FLAG2->isHidden());
+        EXPECT_FALSE(t.Ck_FLAGm->isHidden());
+        EXPECT_TRUE(t.Rb_FuriSel->isEnabled());
+        EXPECT_FALSE(t.Ck_FLAG1->isEnabled());
+        t.Ck_FLAG1->setChecked(true);
+        EXPECT_TRUE(t.Criteria().flags.isEmpty()); // "全て" takes every record
+        t.Rb_FuriSel->click();
+        EXPECT_TRUE(t.Ck_FLAG1->isEnabled());
+        const reports::TotalsCriteria c = t.Criteria();
+        ASSERT_EQ(c.flags.size(), 1);
+        EXPECT_EQ(c.flags[0].flag, 1);
+        EXPECT_EQ(reports::AllocationFilterComment(c.flags), U("(本社)"));
+
+        // The road company range as the list shows it, code and name.
+        EXPECT_EQ(t.Cb_COP1->itemText(1), U("A1 東日本"));
+        t.Cb_COP1->setCurrentIndex(1);
+        t.Cb_COP2->setCurrentIndex(1);
+        t.Dt_Date1->setDate(QDate(2024, 1, 1));
+        t.Dt_Date2->setDate(QDate(2024, 1, 31));
+        t.Cb_KEY1->setCurrentIndex(11);
+        t.Cb_KEY2->setCurrentIndex(0);
+        t.Cb_KEY3->setCurrentIndex(0);
+        reports::ReportRunner& r = t.Fr_UPR21->runner();
+        r.rows.clear();
+        const reports::TotalsKeys keys = reports::CompactTotalsKeys(t.Keys());
+        reports::TotalsSetup setup;
+        setup.designList = reports::BuiltInDesignLines();
+        EXPECT_EQ(reports::RunTotalsTable(r, w->DbConnection, setup, keys, reports::TotalsKeyChoices(), t.Criteria()), 1);
+        const QStringList first = CommaTextSplit(r.rows.value(0));
+        EXPECT_EQ(first.value(1), U("東日本"));
+        EXPECT_EQ(first.value(4).trimmed(), U("100"));
+        r.finishReport();
+
+        // A key label puts its key back to none.
+        t.Cb_KEY2->setCurrentIndex(3);
+        QTest::mouseClick(t.Lb_KEY2_TXT, Qt::LeftButton);
+        EXPECT_EQ(t.Cb_KEY2->currentIndex(), reports::kNoKeyChoice);
+    }));
+
+    w->Ed_FLAG1->clear();
+    ASSERT_TRUE(whileOpen([&](TotalsTableWindow& t) {
+        EXPECT_TRUE(t.Ck_FLAG1->isHidden());
+        EXPECT_TRUE(t.Ck_FLAGm->isHidden());
+        EXPECT_FALSE(t.Rb_FuriSel->isEnabled());
+        EXPECT_TRUE(t.Rb_FuriAll->isChecked());
+        EXPECT_TRUE(t.Criteria().flags.isEmpty());
+    }));
 }
