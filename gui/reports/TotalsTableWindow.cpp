@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/database/Database.h"
 #include "core/masters/MasterTables.h"
+#include "core/settings/Ini.h"
 #include "core/reports/runner/RunnerSql.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
@@ -289,6 +290,13 @@ int TotalsTableWindow::Execute()
 {
     const QString folder = main_.RS().DataFolder;
     Fr_UPR21->loadSettings(folder);
+    if (IniReadString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), QString(), folder) ==
+        QLatin1String("@@NONE@@")) {
+        platform::notifier().error(QStringLiteral("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。"));
+        if (main_.Behaviour)
+            main_.Behaviour->endProgram(0);
+        return QDialog::Rejected;
+    }
     const QLineEdit* captions[] = {main_.Ed_FLAG1, main_.Ed_FLAG2, main_.Ed_FLAG3};
     QCheckBox* flags[] = {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3};
     bool anyFlag = false;

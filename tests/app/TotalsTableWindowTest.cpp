@@ -148,3 +148,11 @@ TEST_F(TotalsWindow, FlagBoxesFollowTheMainWindowsCaptionsAndRangesReachTheTable
         EXPECT_TRUE(t.Criteria().flags.isEmpty());
     }));
 }
+
+TEST_F(TotalsWindow, NoPrinterEndsTheProgram)
+{
+    IniWriteString(U("CONFIG"), U("PRINTER"), U("@@NONE@@"), data);
+    w->Bt_Outpu2->click();
+    EXPECT_EQ(fakes.notifier->texts(), QStringList({U("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。")}));
+    EXPECT_TRUE(w->EndRequested());
+}
