@@ -49,14 +49,15 @@ protected:
         DbExec(t.db, U("update USEHIST set FLAG1='' where FLAG1 is null"));
     }
 
-    qint64 run(const QStringList& keyCaptions, const TotalsCriteria& criteria = {}, bool pageBreak = false)
+    qint64 run(const QStringList& keyCaptions, const TotalsCriteria& criteria = {}, bool pageBreak = false,
+               const QStringList& designList = BuiltInDesignLines())
     {
         TotalsKeys keys;
         for (int k = 0; k < keyCaptions.size(); ++k)
             keys.choice[size_t(k)] = TotalsKeyIndex(choices, keyCaptions[k]);
         keys.pageBreak[0] = pageBreak;
         TotalsSetup setup;
-        setup.designList = BuiltInDesignLines();
+        setup.designList = designList;
         return RunTotalsTable(r, t.db, setup, keys, choices, criteria);
     }
 
@@ -188,4 +189,19 @@ TEST_F(TotalsDb, PageBreakOnTheFirstKey)
         EXPECT_EQ(r.pageCount(), pageBreak ? 3 : 1);
         r.finishReport();
     }
+}
+
+TEST_F(TotalsDb, NoBlankRowWhenTheSubtotalEndsAPage)
+{
+    add({{1, 20240105, 100}, {1, 20240205, 200}, {2, 20240105, 400}});
+    QStringList design = BuiltInDesignLines();
+    const qsizetype at = design.indexOf(U("MAX_LINE=60"), design.indexOf(U("[REP_TOLVEX-CAL]")));
+    ASSERT_GE(at, 0);
+    design[at] = U("MAX_LINE=3");
+    run({U("車両番号"), U("月度")}, {}, false, design);
+    ASSERT_EQ(r.rowsPerPage, 3);
+    EXPECT_EQ(shown(), QStringList({U("D|1|2024/01||100|1"), U("D|1|2024/02||200|1"), U("S||[小計]||300|2"),
+                                    U("D|2|2024/01||400|1"), U("S||[小計]||400|1"), U("N"),
+                                    U("T|[合計]|||700|3")}));
+    r.finishReport();
 }
