@@ -1,6 +1,5 @@
 #include "core/reports/totals/TotalsTable.h"
 
-#include "core/database/Database.h"
 #include "core/reports/design/BuiltInDesigns.h"
 #include "core/reports/design/DesignIni.h"
 #include "core/reports/runner/RowValues.h"
