@@ -9,6 +9,7 @@
 #include "gui/fetch/StoreProgressWindow.h"
 #include "gui/main/MainWindow.h"
 #include "gui/reports/OutputWindow.h"
+#include "gui/reports/TotalsTableWindow.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -216,6 +217,16 @@ void InstallAcquisition(MainWindow& main)
     purge->hide();
     if (main.Behaviour)
         main.Behaviour->openDelete = [purge] { purge->Execute(); };
+
+    // Made at its first opening, when the start-up has settled the data folder.
+    if (main.Behaviour)
+        main.Behaviour->openOutput2 = [m, totals = static_cast<TotalsTableWindow*>(nullptr)]() mutable {
+            if (!totals) {
+                totals = new TotalsTableWindow(*m, m);
+                totals->setWindowTitle(m->windowTitle() + QStringLiteral(" = ﾃﾞｰﾀ抽出(集計表)"));
+            }
+            totals->Execute();
+        };
 
     auto* roads = new RoadCodeEditor(main, &main);
     roads->hide();

@@ -285,13 +285,12 @@ bool OutputWindow::Open()
 {
     const QString folder = main_.RS().DataFolder;
     setWindowTitle(main_.windowTitle() + T(" = ﾃﾞｰﾀ抽出"));
-    if (IniReadString(kConfig, kPrinter, QString(), folder) == QLatin1String("@@NONE@@")) {
-        platform::notifier().error(T("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。"));
+    // A stored "no printer" has been told by the frame; the program ends.
+    if (!Fr_UPR21->loadSettings(folder)) {
         if (endProgram)
             endProgram();
         return false;
     }
-    Fr_UPR21->loadSettings(folder);
 
     // PRT_FMT: an unknown value leaves a ticket or summary choice as it is.
     if (const auto layout = reports::LoadOutputLayout(folder)) {

@@ -13,6 +13,7 @@
 
 #include "support/ModalWindow.h"
 #include "support/StartFolders.h"
+#include "support/StartedMainWindow.h"
 #include "support/TestUtil.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -135,6 +136,20 @@ const Names kBilling = {
     {Is<QPushButton>, "button", {"Bt_PRN", "Bt_PRV", "Bt_CSV", "Bt_CLS"}},
 };
 
+const Names kTotalsTable = {
+    {Is<ReportRunnerFrame>, "report frame", {"Fr_UPR21"}},
+    {Is<QGroupBox>, "group box", {"Gb_Print"}},
+    {Is<QDateEdit>, "date edit", {"Dt_Date1", "Dt_Date2"}},
+    {Is<QComboBox>, "combo box",
+     {"Cb_Printers", "Cb_CAR1", "Cb_CAR2", "Cb_ETC1", "Cb_ETC2", "Cb_DRV1", "Cb_DRV2", "Cb_GRP1", "Cb_GRP2", "Cb_NOT1",
+      "Cb_NOT2", "Cb_COP1", "Cb_COP2", "Cb_ROD1", "Cb_ROD2", "Cb_KEY1", "Cb_KEY2", "Cb_KEY3"}},
+    {Is<QLabel>, "label", {"Lb_NOT", "Lb_KEY1_TXT", "Lb_KEY2_TXT", "Lb_KEY3_TXT"}},
+    {Is<QWidget>, "panel", {"Pn_Furi", "Pn_Keys"}},
+    {Is<QRadioButton>, "radio button", {"Rb_FuriAll", "Rb_FuriSel"}},
+    {Is<QCheckBox>, "check box", {"Ck_FLAG1", "Ck_FLAG2", "Ck_FLAG3", "Ck_FLAGm", "Ck_KEY1", "Ck_KEY2", "Ck_KEY3"}},
+    {Is<QPushButton>, "button", {"Bt_PRN", "Bt_PRV", "Bt_CSV", "Bt_CLS"}},
+};
+
 const Names kStatementFetch = {
     {Is<QLabel>, "label", {"Lb_MSG1", "Lb_MSG2"}},
     {Is<QProgressBar>, "gauge", {"Gauge1"}},
@@ -181,32 +196,8 @@ void ExpectNames(QWidget* window, const char* windowName, const Names& names)
     }
 }
 
-// A main window brought up as the program does it, on a blank database,
-// with the windows of the fetch, the purge and the billing installed.
-class ObjectNames : public ::testing::Test {
-protected:
-    platform::ScopedFakes fakes;
-    QTemporaryDir tmp;
-    std::unique_ptr<MainWindow> w;
 
-    void SetUp() override
-    {
-        SetProgramIniBaseName(U("tolvex"));
-        const StartFolders folders(fakes, tmp.path());
-        ASSERT_TRUE(folders.ready);
-        w = std::make_unique<MainWindow>(QStringList{U("/PDF")}, folders.bin + U("/tolvex"));
-        InstallAcquisition(*w);
-        InstallBillingWindow(*w);
-        w->show();
-        w->FormActivate();
-        ASSERT_FALSE(w->EndRequested()) << fakes.notifier->texts().join(U(" | ")).toStdString();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        SetProgramIniBaseName(QString());
-    }
-};
+class ObjectNames : public StartedMainWindow {};
 
 } // namespace
 
@@ -228,6 +219,7 @@ TEST_F(ObjectNames, WindowsOpenedByTheMainWindowsButtons)
         {w->Bt_InportL, "TFm_Inport", "Bt_Cancel", kListImport},
         {w->Bt_Delete, "TFm_Delete", "Bt_CLS", kHistoryPurge},
         {w->Bt_Waribiki, "TFm_Waribiki", "Bt_CLS", kBilling},
+        {w->Bt_Outpu2, "TFm_Output2", "Bt_CLS", kTotalsTable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button->objectName().toStdString());

@@ -161,9 +161,11 @@ const Design kDesigns[] = {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
+} // namespace
+
 // One entry of a comma list: quoted when a comma, blank or quote would
 // otherwise end it.
-QString ListEntry(const QString& e)
+QString DesignListEntry(const QString& e)
 {
     bool plain = true;
     for (QChar c : e)
@@ -175,8 +177,6 @@ QString ListEntry(const QString& e)
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
-
-} // namespace
 
 QStringList BuiltInDesignIds()
 {
@@ -209,7 +209,7 @@ QStringList BuiltInDesignLines()
         auto list = [&](const char* key, auto member) {
             QStringList entries;
             for (const ColumnKind* k : cols)
-                entries << ListEntry(S(k->*member));
+                entries << DesignListEntry(S(k->*member));
             entries << QString() << QString(); // every list ends with two empty positions
             return S(key) + QLatin1Char('=') + entries.join(QLatin1Char(','));
         };

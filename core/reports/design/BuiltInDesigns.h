@@ -9,6 +9,9 @@
 namespace reports {
 
 QStringList BuiltInDesignLines();
+// One entry of a design's comma list, quoted when a comma, blank or quote
+// would otherwise end it.
+QString DesignListEntry(const QString& e);
 // The ids of the built-in designs in list order.
 QStringList BuiltInDesignIds();
 

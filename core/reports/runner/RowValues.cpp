@@ -179,11 +179,14 @@ qint64 WalkReportQuery(ReportRunner& runner, const QSqlDatabase& db, const QStri
     QSqlQuery q = DbExec(db, sql, params);
     const RecordFields fields(q);
     const FieldLookup field = fields.lookup();
+    const FieldLookup keyField = walk.keyValue
+        ? FieldLookup([&](const QString& name) { return walk.keyValue(field, name); })
+        : field;
     qint64 count = 0;
     while (q.next()) {
         if (count == 0)
-            runner.loadKeyValues(ReportRunner::KeyMode::Previous, field);
-        runner.loadKeyValues(ReportRunner::KeyMode::Current, field);
+            runner.loadKeyValues(ReportRunner::KeyMode::Previous, keyField);
+        runner.loadKeyValues(ReportRunner::KeyMode::Current, keyField);
         runner.detectKeyBreak();
         if (walk.subtotals)
             walk.subtotals();
@@ -191,7 +194,7 @@ qint64 WalkReportQuery(ReportRunner& runner, const QSqlDatabase& db, const QStri
         if (walk.detail)
             walk.detail(field);
         runner.countRecord();
-        runner.loadKeyValues(ReportRunner::KeyMode::Move, field);
+        runner.loadKeyValues(ReportRunner::KeyMode::Move, keyField);
         ++count;
     }
     if (q.lastError().isValid())

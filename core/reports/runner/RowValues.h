@@ -60,6 +60,8 @@ struct ReportWalk {
     std::function<void()> subtotals;                  // before each record and at the end
     std::function<void(const FieldLookup&)> detail;   // one "D" row per record
     std::function<void()> total;                      // after the last record
+    // The value the key breaks compare for key field NAME, when not the field itself.
+    std::function<FieldValue(const FieldLookup& field, const QString& name)> keyValue = {};
 };
 
 // Runs SQL (forward only, PARAMS bound by name; date-times as time stamps)
