@@ -2,6 +2,7 @@
 // stored layout, a report CSV run, a range that is no number, and the
 // preview of the last fetch's rows.
 #include "gui/fetch/FetchRunUi.h"
+#include "core/reports/engine/ReportFonts.h"
 #include "gui/reports/OutputWindow.h"
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportRunnerFrame.h"
@@ -219,4 +220,35 @@ TEST_F(OutputWindowTest, TicketRadioLaysTheRecordsOutAsTickets)
     // breaks pages by car).
     EXPECT_GE(rows, 9);
     EXPECT_EQ(rows % 9, 0);
+}
+
+// The preview of a month's detail list as the user sees it; the picture goes
+// to screenshots/ for the README.
+TEST_F(OutputWindowTest, PreviewPictureOfADetailList)
+{
+    reports::InstallReportFontSubstitutes();
+    const char* gates[][2] = {{"東京", "横浜青葉"}, {"浦和本線", "川口"}, {"大井松田", "御殿場"}, {"練馬", "所沢"}};
+    for (int i = 0; i < 30; ++i)
+        udb.exec(U("insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,PRICEB,UMONTH,FLAG1,FLAG2,"
+                   "FLAG3,GDATTIM) values (:C,:K,:D,:T,:I,:O,:P,:P,202405,'','','',:G)"),
+                 {{U("C"), i % 3 ? 7 : 1234}, {U("K"), i % 3 ? U("1111") : U("2222")}, {U("D"), 20240504 + i % 20},
+                  {U("T"), QStringLiteral("%1:%2").arg(7 + i % 12, 2, 10, QLatin1Char('0')).arg(i * 7 % 60, 2, 10, QLatin1Char('0'))},
+                  {U("I"), U(gates[i % 4][0])}, {U("O"), U(gates[i % 4][1])}, {U("P"), 620 + 110 * (i % 9)},
+                  {U("G"), fetchTime.addDays(-3)}});
+    OutputWindow w(*main);
+    ASSERT_TRUE(w.Open());
+    w.Dt_Date1->setDate(QDate(2024, 5, 1));
+    w.Dt_Date2->setDate(QDate(2024, 5, 31));
+    bool shown = false;
+    w.Fr_UPR21->previewShown = [&](ReportPreview& p) {
+        shown = true;
+        p.showNormal();
+        p.resize(1100, 820);
+        const QString folder = QDir::currentPath() + U("/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(p.grab().save(folder + U("/report-preview.png")));
+        p.reject();
+    };
+    w.Bt_PRV->click();
+    EXPECT_TRUE(shown);
 }

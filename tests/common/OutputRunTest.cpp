@@ -2,14 +2,19 @@
 // detail and summary formats, the subtotal, total and allocation-flag rows,
 // the fetched-list mode and a run without records.
 #include "core/reports/design/BuiltInDesigns.h"
+#include "core/reports/engine/PdfPrinter.h"
+#include "core/reports/engine/ReportFonts.h"
 #include "core/reports/output/OutputRun.h"
 #include "core/reports/runner/ReportCsv.h"
 #include "core/text/CsvUtil.h"
 #include "platform/Fakes.h"
 #include "support/TestDb.h"
 
+#include "reports/PdfText.h"
 #include "support/TestUtil.h"
 #include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace reports;
@@ -270,4 +275,24 @@ TEST_F(OutputRunDb, RangeListsPadCodesToTheWidest)
     EXPECT_EQ(l.groups, (QStringList{QString(), U("1 営業部"), U("2 配送部")}));
     EXPECT_EQ(l.corps, (QStringList{QString(), U("P1 東日本高速"), U("P2 中日本高速")}));
     EXPECT_EQ(l.cards.size(), 4);
+}
+
+// The "-C" report of the fixture on paper: its subtotals and the grand total
+// are on the sheets, read back from the PDF.
+TEST_F(OutputRunDb, DetailReportPrintedToPdfHoldsItsTotals)
+{
+    if (QStandardPaths::findExecutable(U("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    InstallReportFontSubstitutes();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(U("c.pdf"));
+    platform::services().printers = std::make_shared<PdfFilePrinter>(path, 600);
+    OutputCriteria c = Criteria(OutputLayout::Normal, OutputFormat::Car);
+    c.pageBreak = false;
+    run(c);
+    r.printReport();
+    r.finishReport();
+    const QString text = Nfkc(RunTool(U("pdftotext"), {U("-enc"), U("UTF-8"), path, U("-")}));
+    for (const char* expected : {"[小計]", "5,950", "3,200", "3,000", "[合計]", "12,150"})
+        EXPECT_TRUE(text.contains(Nfkc(U(expected)))) << expected << "\n" << text.toStdString();
 }
