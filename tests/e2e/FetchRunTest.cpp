@@ -65,25 +65,10 @@ protected:
     }
     bool start(QProcess& p, const QStringList& extra = {})
     {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(TOLVEX_EXE), QStringList{U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + fresh} + extra);
-        return p.waitForStarted(10000);
+        return StartProgram(p, env, QStringList{U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + fresh} + extra);
     }
     // The exit status; -1 when it did not end in time, -2 after a crash.
-    int finish(QProcess& p)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (p.state() != QProcess::NotRunning && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    }
+    int finish(QProcess& p) { return FinishProgram(p); }
     QString runLog() const { return RunLogs(fresh); }
     template <class F> void withDb(F f)
     {

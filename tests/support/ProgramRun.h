@@ -11,15 +11,19 @@
 #include <QFile>
 #include <QProcess>
 
-// The exit status; -1 when it did not start or end in two minutes, -2 when it crashed.
-inline int RunProgram(const QProcessEnvironment& env, const QStringList& args)
+// Starts the program with ARGS; false when it did not start.
+inline bool StartProgram(QProcess& p, const QProcessEnvironment& env, const QStringList& args)
 {
-    QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral(TOLVEX_EXE), args);
-    if (!p.waitForStarted(10000))
-        return -1;
+    return p.waitForStarted(10000);
+}
+
+// Waits for a started program while serving events: its exit status, -1
+// when it did not end in two minutes (it is killed), -2 when it crashed.
+inline int FinishProgram(QProcess& p)
+{
     QElapsedTimer t;
     t.start();
     while (p.state() != QProcess::NotRunning && t.elapsed() < 120000)
@@ -30,6 +34,13 @@ inline int RunProgram(const QProcessEnvironment& env, const QStringList& args)
         return -1;
     }
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+}
+
+// The exit status of a whole run; -1 when it did not start or end in time.
+inline int RunProgram(const QProcessEnvironment& env, const QStringList& args)
+{
+    QProcess p;
+    return StartProgram(p, env, args) ? FinishProgram(p) : -1;
 }
 
 // Every run log of a data folder, decoded.
