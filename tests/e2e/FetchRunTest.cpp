@@ -32,14 +32,7 @@ protected:
 
     void SetUp() override
     {
-        Svc::Account a;
-        a.userId = U("user01");
-        a.password = U("pw 1");
-        a.cards = {{U("1234567890125678"), QString()}, {U("9876543210984321"), QString()}};
-        a.rows << TollPassage(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(9, 5), U("東京"), U("横浜青葉"), 1320)
-               << TollPassage(U("1234"), U("1234567890125678"), QDate(2024, 3, 1), QTime(18, 30), U("横浜青葉"), U("東京"), 1320)
-               << TollPassage(U("56"), U("9876543210984321"), QDate(2024, 3, 3), QTime(10, 0), U("浦和本線"), U("川口"), 620);
-        service.addAccount(a);
+        service.addAccount(MarchAccount());
         ASSERT_TRUE(service.start());
 
         fresh = tmp.path() + U("/fresh data");

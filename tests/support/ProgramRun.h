@@ -74,3 +74,18 @@ inline FakeStatementService::Row TollPassage(const QString& car, const QString& 
     r.vehicleClass = QStringLiteral("1");
     return r;
 }
+
+// The login "user01" (password "pw 1") with two cards and three passages in
+// March 2024: two of car 1234 on the 1st, one of car 56 on the 3rd.
+inline FakeStatementService::Account MarchAccount()
+{
+    FakeStatementService::Account a;
+    a.userId = QStringLiteral("user01");
+    a.password = QStringLiteral("pw 1");
+    a.cards = {{QStringLiteral("1234567890125678"), QString()}, {QStringLiteral("9876543210984321"), QString()}};
+    const auto u = [](const char* s) { return QString::fromUtf8(s); };
+    a.rows << TollPassage(u("1234"), u("1234567890125678"), QDate(2024, 3, 1), QTime(9, 5), u("東京"), u("横浜青葉"), 1320)
+           << TollPassage(u("1234"), u("1234567890125678"), QDate(2024, 3, 1), QTime(18, 30), u("横浜青葉"), u("東京"), 1320)
+           << TollPassage(u("56"), u("9876543210984321"), QDate(2024, 3, 3), QTime(10, 0), u("浦和本線"), u("川口"), 620);
+    return a;
+}
