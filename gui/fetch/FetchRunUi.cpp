@@ -119,7 +119,11 @@ int FetchRunUi::Execute(const FetchRequest& request)
 {
     Run.Db = m_.DbConnection;
     Run.Link = m_.OptLink.get();
-    return Run.Execute(request);
+    const int status = Run.Execute(request);
+    // Held only while a fetch runs: the main window closes the connection.
+    Run.Db = QSqlDatabase();
+    Run.Link = nullptr;
+    return status;
 }
 
 void FetchRunUi::Message(Kind kind, const QString& text)

@@ -437,6 +437,11 @@ void MainWindow::FormDestroy()
         Behaviour->SetMasters(nullptr);
     OptLink.reset();
     Masters.Close();
+    // The windows this one owns hold copies of the connection in their
+    // datasets; they go first, so the connection really closes.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isWindow())
+            delete child;
     if (DbConnection.isValid()) {
         DbConnection = QSqlDatabase();
         CloseFirebird(QStringLiteral("main"));
