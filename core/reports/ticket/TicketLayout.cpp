@@ -12,7 +12,7 @@ const QString kSection = QStringLiteral("TICKET");
 const QString kInEffect = QStringLiteral("_TICKET");
 const QString kFrameItem = QStringLiteral("Lr_S_Frame");
 
-struct ItemSpec {
+struct ItemLayout {
     const char* name;
     int left, top, width, height;
     TextAlign align;
@@ -21,7 +21,7 @@ struct ItemSpec {
 };
 
 // In component order: the order the settings are read and written.
-const ItemSpec kItems[] = {
+const ItemLayout kItems[] = {
     {"Lt_S_Title", 8, 16, 201, 25, TextAlign::Center, 9, "御利用書"},
     {"Lt_S_ICPay", 16, 40, 49, 22, TextAlign::Right, 8, "料金所"},
     {"Lt_S_ICIN_T", 16, 64, 49, 22, TextAlign::Right, 8, "入口"},
@@ -61,7 +61,7 @@ TicketLayout::TicketLayout()
     cell_ = new CellTemplate(&frame_);
     cell_->setObjectName(QStringLiteral("LRSubPanel1"));
     cell_->setBounds(0, 0, 220, 330);
-    for (const ItemSpec& s : kItems) {
+    for (const ItemLayout& s : kItems) {
         auto* item = new ReportItem(cell_);
         const QString name = QString::fromUtf8(s.name);
         item->setObjectName(name);
