@@ -28,16 +28,19 @@ int main(int argc, char** argv)
     }
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    // Drawn off screen on purpose: a box would wait for nobody as well.
+    const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
+    const bool unseen = noDisplay || platformName.startsWith("offscreen") || platformName.startsWith("minimal");
+    if (unseen && ScanEarlySwitches(rawArgs).help) {
+        RunState identity;
+        ResolveIdentity(identity, QString::fromLocal8Bit(argv[0]));
+        QString text = SwitchHelpText(identity.SiteAddress);
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fputs("\n", stdout);
+        return 0;
+    }
     if (noDisplay) {
-        if (ScanEarlySwitches(rawArgs).help) {
-            RunState identity;
-            ResolveIdentity(identity, QString::fromLocal8Bit(argv[0]));
-            QString text = SwitchHelpText(identity.SiteAddress);
-            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            std::fputs(text.toLocal8Bit().constData(), stdout);
-            std::fputs("\n", stdout);
-            return 0;
-        }
         if (!unattended) {
             std::fputs(QStringLiteral("画面がないため起動できません。自動実行には /R と期間 (/DR または /DS) を指定してください。\n")
                            .toLocal8Bit().constData(), stderr);

@@ -115,6 +115,17 @@ TEST_F(Startup, WithoutADisplayNothingWaitsForAPerson)
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(U(c.out)));
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(U(c.err)));
     }
+    // Drawn off screen on purpose, the help would wait behind an unseen box.
+    {
+        QProcessEnvironment offscreen = env;
+        offscreen.insert(U("QT_QPA_PLATFORM"), U("offscreen"));
+        QProcess p;
+        p.setProcessEnvironment(offscreen);
+        p.start(QStringLiteral(TOLVEX_EXE), {U("/?")});
+        ASSERT_TRUE(p.waitForFinished(30000)) << "the help waited for a person";
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(U("◆ﾊﾟﾗﾒｰﾀｰ情報◆")));
+    }
     // An impossible period: the scheduled run ends by itself with a line in
     // the run log instead of waiting behind an invisible window.
     for (const char* period : {"/DR=20261345,20261212", "/DS=x"}) {
