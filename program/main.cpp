@@ -47,8 +47,9 @@ int main(int argc, char** argv)
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        SetHeadless(true);
     }
+    // Nobody sees the windows: nothing may wait for a person.
+    SetHeadless(unseen);
     platform::PrepareBrowserEngine();
     Application app(argc, argv);
     platform::UseDesktopServices();

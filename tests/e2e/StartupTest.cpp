@@ -125,6 +125,12 @@ TEST_F(Startup, WithoutADisplayNothingWaitsForAPerson)
         ASSERT_TRUE(p.waitForFinished(30000)) << "the help waited for a person";
         EXPECT_EQ(p.exitCode(), 0);
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(U("◆ﾊﾟﾗﾒｰﾀｰ情報◆")));
+        // An unattended run without a valid period, drawn off screen, ends.
+        QProcess r;
+        r.setProcessEnvironment(offscreen);
+        r.start(QStringLiteral(TOLVEX_EXE), {U("/R")});
+        ASSERT_TRUE(r.waitForFinished(30000)) << "the run waited for a person";
+        EXPECT_EQ(r.exitCode(), 1);
     }
     // An impossible period: the scheduled run ends by itself with a line in
     // the run log instead of waiting behind an invisible window.
