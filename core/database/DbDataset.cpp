@@ -2,6 +2,7 @@
 
 #include "core/base/Errors.h"
 #include "core/database/Database.h"
+#include "core/text/Utf8Text.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -12,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The engine's own text, without the statement DbExec appends.
 QString EngineMessage(const DbError& e, const QString& sql)

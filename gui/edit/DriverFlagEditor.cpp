@@ -7,6 +7,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
+#include "core/text/Utf8Text.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -15,8 +16,6 @@
 #include <QLineEdit>
 
 namespace {
-
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kFlags[] = {QStringLiteral("FLAG1"), QStringLiteral("FLAG2"), QStringLiteral("FLAG3")};
 

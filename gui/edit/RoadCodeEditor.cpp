@@ -8,6 +8,7 @@
 #include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
+#include "core/text/Utf8Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +22,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-QString T(const char* s) { return QString::fromUtf8(s); }
 
 const QString kGetMaint = QStringLiteral("GETMAINT");
 const QString kRoadCode = QStringLiteral("ROADCD");

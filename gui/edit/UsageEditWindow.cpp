@@ -13,6 +13,7 @@
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
+#include "core/text/Utf8Text.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,8 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString T(const char* s) { return QString::fromUtf8(s); }
 
 const QString kGetMaint = QStringLiteral("GETMAINT");
 

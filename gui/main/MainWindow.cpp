@@ -44,6 +44,19 @@ MainWindow::MainWindow(const QStringList& args, const QString& exeFilePath, QWid
     }
 }
 
+QStringList MainWindow::DesignLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < Lx_Repdesign->count(); ++i)
+        lines << Lx_Repdesign->item(i)->text();
+    return lines;
+}
+
+bool MainWindow::ColouredRows() const
+{
+    return !Rb_P_DUL->isChecked() && Rb_P_DCL->isChecked();
+}
+
 QString MainWindow::CheckPrinter()
 {
     return platform::printers().names().isEmpty() ? QStringLiteral("ﾌﾟﾘﾝﾀｰが見つかりません。") : QString();

@@ -67,6 +67,10 @@ public:
 
     // "ﾌﾟﾘﾝﾀｰが見つかりません。" without a printer, else empty.
     static QString CheckPrinter();
+    // What the report windows take from this one: the built-in design lines
+    // (the hidden design list) and the line option "coloured rows, no lines".
+    QStringList DesignLines() const;
+    bool ColouredRows() const;
     // The converter of the program's files that the start-up checks (tests
     // name one that is missing).
     static inline QByteArray TextCodecName = QByteArrayLiteral("windows-31j");

@@ -170,13 +170,8 @@ void InstallBillingWindow(MainWindow& main)
     context.db = [m] { return m->DbConnection; };
     context.dataFolder = [m] { return m->RS().DataFolder; };
     context.productCode = [m] { return m->RS().ProductCode; };
-    context.designLines = [m] {
-        QStringList lines;
-        for (int i = 0; i < m->Lx_Repdesign->count(); ++i)
-            lines << m->Lx_Repdesign->item(i)->text();
-        return lines;
-    };
-    context.colouredRows = [m] { return !m->Rb_P_DUL->isChecked() && m->Rb_P_DCL->isChecked(); };
+    context.designLines = [m] { return m->DesignLines(); };
+    context.colouredRows = [m] { return m->ColouredRows(); };
     context.endProgram = [m](int status) {
         if (m->Behaviour)
             m->Behaviour->endProgram(status);

@@ -6,6 +6,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/reports/ReportRunnerFrame.h"
 #include "platform/Platform.h"
+#include "core/text/Utf8Text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,17 +29,6 @@ using reports::OutputLayout;
 
 namespace {
 
-// The main window's line option: coloured rows with no lines.
-bool ColouredRows(const MainWindow& m)
-{
-    return !m.Rb_P_DUL->isChecked() && m.Rb_P_DCL->isChecked();
-}
-
-QString T(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 template <typename W>
 W* Named(W* w, const char* name)
 {
@@ -48,14 +38,6 @@ W* Named(W* w, const char* name)
 
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kPrinter = QStringLiteral("PRINTER");
-
-QStringList DesignLinesOf(const QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
 
 } // namespace
 
@@ -392,7 +374,7 @@ void OutputWindow::Rb_P_v24Click()
     Cb_K2_Val->clear();
     Cb_K2_Sel->addItem(QStringLiteral("---"));
     Cb_K2_Val->addItem(QString());
-    const QStringList lines = reports::OutputDesignCopy(DesignLinesOf(main_.Lx_Repdesign), main_.RS().ProductCode, ColouredRows(main_));
+    const QStringList lines = reports::OutputDesignCopy(main_.DesignLines(), main_.RS().ProductCode, main_.ColouredRows());
     reports::OutputCriteria c = Criteria();
     c.secondKey.clear();
     for (const auto& [title, field] :
@@ -489,7 +471,7 @@ void OutputWindow::RunReport(const QString& mode)
             reports::OutputRunSetup setup;
             setup.productCode = main_.RS().ProductCode;
             setup.dataFolder = folder;
-            setup.designLines = reports::OutputDesignCopy(DesignLinesOf(main_.Lx_Repdesign), main_.RS().ProductCode, ColouredRows(main_));
+            setup.designLines = reports::OutputDesignCopy(main_.DesignLines(), main_.RS().ProductCode, main_.ColouredRows());
             setup.spoolDump = main_.RS().DebugMode;
             // The ticket format: the template cell in a 3 x 3 grid, with the
             // user's address and name from the main window.

@@ -369,11 +369,10 @@ void TotalsTableWindow::RunReport(const QString& mode)
                     keyCombos()[k]->setCurrentIndex(keys.choice[k]);
 
             TotalsSetup setup;
-            for (int i = 0; i < main_.Lx_Repdesign->count(); ++i)
-                setup.designList << main_.Lx_Repdesign->item(i)->text();
+            setup.designList = main_.DesignLines();
             setup.productCode = main_.RS().ProductCode;
             setup.dataFolder = main_.RS().DataFolder;
-            setup.colouredRows = !main_.Rb_P_DUL->isChecked() && main_.Rb_P_DCL->isChecked();
+            setup.colouredRows = main_.ColouredRows();
             setup.spoolDump = main_.RS().DebugMode;
             const TotalsCriteria criteria = Criteria();
             Fr_UPR21->runner().showProgress(QStringLiteral("ETC利用履歴集計表"));

@@ -4,6 +4,7 @@
 #include "gui/main/MainWindowUi.h" // RecordNavigator
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
+#include "core/text/Utf8Text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -18,8 +19,6 @@
 #include <functional>
 
 namespace {
-
-QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // What a grid cell editor accepts while typing.
 class FieldValidator : public QValidator {

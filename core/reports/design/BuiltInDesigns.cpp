@@ -2,6 +2,7 @@
 
 #include "core/files/AtomicFile.h"
 #include "core/text/Sjis.h"
+#include "core/text/Utf8Text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,8 +160,6 @@ const Design kDesigns[] = {
 #undef FLAGS_TAIL
 #undef TYPE_TAIL
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-
 } // namespace
 
 // One entry of a comma list: quoted when a comma, blank or quote would
@@ -182,7 +181,7 @@ QStringList BuiltInDesignIds()
 {
     QStringList ids;
     for (const Design& d : kDesigns)
-        ids << QStringLiteral("TOLVEX-") + S(d.id);
+        ids << QStringLiteral("TOLVEX-") + T(d.id);
     return ids;
 }
 
@@ -190,17 +189,17 @@ QStringList BuiltInDesignLines()
 {
     QHash<QString, const ColumnKind*> kinds;
     for (const ColumnKind& k : kKinds)
-        kinds.insert(S(k.code), &k);
+        kinds.insert(T(k.code), &k);
 
     QStringList out{QStringLiteral("[CONFIG]"), QStringLiteral("RepExpans=115"),
                     QStringLiteral("FONT_NAME=ＭＳ Ｐ明朝"), QStringLiteral("FONTSIZE_TITLE=8"),
                     QStringLiteral("FONTSIZE_DETAIL=9"), QStringLiteral("MAX_LINE=40")};
     for (const Design& d : kDesigns) {
-        const QString id = QStringLiteral("TOLVEX-") + S(d.id);
-        const QString title = S(d.title);
+        const QString id = QStringLiteral("TOLVEX-") + T(d.id);
+        const QString title = T(d.title);
         QList<const ColumnKind*> cols;
         QStringList widths;
-        for (const QString& c : S(d.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (const QString& c : T(d.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const ColumnKind* k = kinds.value(c.section(QLatin1Char('='), 0, 0));
             Q_ASSERT(k);
             cols << k;
@@ -209,15 +208,15 @@ QStringList BuiltInDesignLines()
         auto list = [&](const char* key, auto member) {
             QStringList entries;
             for (const ColumnKind* k : cols)
-                entries << DesignListEntry(S(k->*member));
+                entries << DesignListEntry(T(k->*member));
             entries << QString() << QString(); // every list ends with two empty positions
-            return S(key) + QLatin1Char('=') + entries.join(QLatin1Char(','));
+            return T(key) + QLatin1Char('=') + entries.join(QLatin1Char(','));
         };
         QStringList widthEntries = widths;
         widthEntries << QString() << QString();
         out << QString() << QStringLiteral("[REP_%1]").arg(id) << QStringLiteral("ID=") + id
             << QStringLiteral("Title=") + title
-            << QStringLiteral("Table=") + (title == S(kList) ? QStringLiteral("USEHIST") : QString())
+            << QStringLiteral("Table=") + (title == T(kList) ? QStringLiteral("USEHIST") : QString())
             << QStringLiteral("AppendWhere=") << QStringLiteral("H_FontStyle_Bold=0")
             << QStringLiteral("H_FontStyle_Italic=0") << QStringLiteral("H_FontColor=clBlack")
             << QStringLiteral("H_Color=clWhite")
@@ -229,10 +228,10 @@ QStringList BuiltInDesignLines()
             << list("D_Calc_Word", &ColumnKind::calcWord)
             << QStringLiteral("D_Width=") + widthEntries.join(QLatin1Char(','))
             << list("D_Line", &ColumnKind::line)
-            << QStringLiteral("Orientation=") + S(d.orientation);
+            << QStringLiteral("Orientation=") + T(d.orientation);
         if (d.maxLine)
             out << QStringLiteral("MAX_LINE=%1").arg(d.maxLine);
-        out << S(d.frameKey) + QLatin1Char('=') + S(d.frame);
+        out << T(d.frameKey) + QLatin1Char('=') + T(d.frame);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "core/reports/output/OutputCriteria.h"
 
+#include "core/reports/design/BuiltInDesigns.h"
 #include "core/reports/design/DesignPatches.h"
 
 #include "core/base/Errors.h"
@@ -11,6 +12,7 @@
 #include "core/settings/Ini.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/TextUtil.h"
+#include "core/text/Utf8Text.h"
 
 #include <QSqlQuery>
 
@@ -56,14 +58,9 @@ const QString kFromJoins = QStringLiteral(
     "left join ENTGRUP G on L.GROUPID=G.GROUPCD left join ENTDRVE R on H.DRIVER=R.DRVERCD "
     "left join ROADMAS RD on H.ROADCD=RD.RDCODE left join CORPMAS CP on H.CORPCD=CP.CPCODE ");
 
-QString S(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QStringList Keys(const char* keys)
 {
-    return S(keys).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return T(keys).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 // The code part of a combo box's text ("12 名前" gives "12").
@@ -89,18 +86,6 @@ QString Ymd(const QDate& d)
     return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
-// A comma-list entry as the design lists write it.
-QString ListEntry(const QString& e)
-{
-    for (QChar c : e)
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c.unicode() <= 0x20 || c == QChar(0x3000)) {
-            QString q = e;
-            q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            return QLatin1Char('"') + q + QLatin1Char('"');
-        }
-    return e;
-}
-
 // Rewrites the entries of KEY in every section SECTION of LINES.
 void PatchList(QStringList& lines, const QString& section, const QString& key,
                const std::function<QString(const QString&)>& entry)
@@ -118,7 +103,7 @@ void PatchList(QStringList& lines, const QString& section, const QString& key,
             continue;
         QStringList entries = CommaTextSplit(t.mid(eq + 1));
         for (QString& e : entries)
-            e = ListEntry(entry(e));
+            e = DesignListEntry(entry(e));
         line = t.left(eq + 1) + entries.join(QLatin1Char(','));
     }
 }
@@ -217,7 +202,7 @@ QString OutputDesignId(const OutputCriteria& c, const QString& productCode, cons
     else if (c.layout == OutputLayout::Ticket)
         id += QStringLiteral("-TC1");
     else
-        id += S(FormatInfo(c.format()).suffix);
+        id += T(FormatInfo(c.format()).suffix);
     QString candidate;
     if (c.layout == OutputLayout::Extended)
         candidate = id + QLatin1Char('X');
@@ -289,7 +274,7 @@ OutputQuery BuildReportQuery(const OutputCriteria& c)
     const QString pattern = QStringLiteral("yyyy/MM/dd");
     q.comment1 = d1 == d2 ? QStringLiteral("日付:%1").arg(d1.toString(pattern))
                           : QStringLiteral("期間(%1 ～ %2)").arg(d1.toString(pattern), d2.toString(pattern));
-    q.comment2 = c.layout == OutputLayout::Ticket && !c.fetchedList ? QStringLiteral("(御利用書)") : S(f.comment);
+    q.comment2 = c.layout == OutputLayout::Ticket && !c.fetchedList ? QStringLiteral("(御利用書)") : T(f.comment);
     if (!summary)
         q.footerNote = QStringLiteral("※車種/備考の詳細は 【 ") + QString::fromLatin1(kDefaultServiceUrl)
                        + QStringLiteral("soukou_meisai_exp.html 】 をご覧願います。");
@@ -345,8 +330,8 @@ OutputQuery BuildReportQuery(const OutputCriteria& c)
     q.ticket = c.layout == OutputLayout::Ticket && !c.fetchedList;
 
     if (summary) {
-        const QString groupBy = *f.groupBy ? S(f.groupBy) : S(f.groups);
-        q.queryText = QStringLiteral("select ") + S(f.groups)
+        const QString groupBy = *f.groupBy ? T(f.groupBy) : T(f.groups);
+        q.queryText = QStringLiteral("select ") + T(f.groups)
                       + QStringLiteral(",sum(PRICE) as PRICE,count(*) as KAISUU ") + kFromJoins + q.whereText
                       + QStringLiteral("group by ") + groupBy + QStringLiteral(" order by ") + groupBy;
         q.summary = true;
@@ -367,7 +352,7 @@ QStringList PatchOutputDesign(const QStringList& designLines, const QString& des
             if (!e.contains(QStringLiteral("振分")))
                 return e;
             for (int i = 0; i < 6; ++i) {
-                const QString changed = ReplaceAll(e, S(marks[i]), c.flagNames[size_t(i % 3)]);
+                const QString changed = ReplaceAll(e, T(marks[i]), c.flagNames[size_t(i % 3)]);
                 if (changed != e)
                     return changed;
             }

@@ -1,6 +1,7 @@
 #include "core/reports/totals/TotalsTable.h"
 
 #include "core/reports/design/BuiltInDesigns.h"
+#include "core/reports/design/DesignPatches.h"
 #include "core/reports/design/DesignIni.h"
 #include "core/reports/runner/RowValues.h"
 #include "core/reports/runner/RunnerSql.h"
@@ -12,7 +13,6 @@ namespace reports {
 
 namespace {
 
-const QString kProductWord = QStringLiteral("TOLVEX");
 const QString kUnknownText = QStringLiteral("（不明分）");
 
 QString KeyField(int key)
@@ -141,28 +141,7 @@ QString TotalsPeriodComment(const QDate& from, const QDate& to)
 
 QStringList TotalsDesignList(const QStringList& designList, const QString& productCode, bool colouredRows)
 {
-    const bool otherProduct = productCode != kProductWord;
-    QStringList lines = designList;
-    if (otherProduct)
-        for (QString& line : lines)
-            line = ReplaceAll(line, kProductWord, productCode);
-    const qsizetype config = lines.indexOf(QStringLiteral("[CONFIG]"));
-    if (config < 0)
-        return lines;
-    if (colouredRows)
-        lines.insert(config + 1, 3, QString());
-    if (colouredRows) {
-        lines[config + 1] = QStringLiteral("LINE_OFF=TB");
-        lines[config + 2] = QStringLiteral("COLOR_ODD=$00DBDBDB");
-        lines[config + 3] = QStringLiteral("COLOR_EVEN=clWhite");
-    }
-    if (otherProduct)
-        for (qsizetype i = config + 1; i < lines.size(); ++i)
-            if (lines[i].startsWith(QLatin1Char('['))) {
-                lines.insert(i, QStringLiteral("FONT_NAME=ＭＳ Ｐゴシック"));
-                break;
-            }
-    return lines;
+    return PatchedDesignCopy(designList, productCode, colouredRows);
 }
 
 QString TotalsDesignId(const QString& productCode)
