@@ -72,22 +72,15 @@ void BillingWindow::buildUi()
     grid->addWidget(new QLabel(QStringLiteral("※ 高速道路使用の大口多頻度割引で算出します。"), this), 3, 0, 1, 2);
     top->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    WindowLayout::Nested(buttons);
-    buttons->addStretch();
-    const auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
+    const ReportButtons buttons = MakeReportButtons(this);
+    WindowLayout::Nested(buttons.row);
+    Bt_PRN = buttons.print;
+    Bt_PRV = buttons.preview;
+    Bt_CSV = buttons.csv;
+    Bt_CLS = buttons.close;
+    for (QPushButton* b : {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS})
         connect(b, &QPushButton::clicked, this, [this, b] { Bt_PRNClick(b); });
-        return b;
-    };
-    Bt_PRN = button("Bt_PRN", QStringLiteral("印刷"));
-    Bt_PRV = button("Bt_PRV", QStringLiteral("ﾌﾟﾚﾋﾞｭｰ"));
-    Bt_CSV = button("Bt_CSV", QStringLiteral("CSV保存"));
-    Bt_CLS = button("Bt_CLS", QStringLiteral("閉じる"));
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

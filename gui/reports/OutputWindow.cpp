@@ -212,18 +212,14 @@ void OutputWindow::build()
     print->addLayout(options);
 
     // Buttons.
-    auto* buttons = new QHBoxLayout;
-    Bt_PRN = Named(new QPushButton(T("印刷"), this), "Bt_PRN");
-    Bt_PRV = Named(new QPushButton(T("ﾌﾟﾚﾋﾞｭｰ"), this), "Bt_PRV");
-    Bt_CSV = Named(new QPushButton(T("CSV保存"), this), "Bt_CSV");
-    Bt_CLS = Named(new QPushButton(T("閉じる"), this), "Bt_CLS");
-    buttons->addStretch();
-    for (QPushButton* b : {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
+    const ReportButtons buttons = MakeReportButtons(this);
+    Bt_PRN = buttons.print;
+    Bt_PRV = buttons.preview;
+    Bt_CSV = buttons.csv;
+    Bt_CLS = buttons.close;
+    for (QPushButton* b : {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS})
         connect(b, &QPushButton::clicked, this, [this, b] { Bt_PRNClick(b); });
-    }
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
 }
 
 QList<QComboBox*> OutputWindow::RangeCombos() const

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -246,4 +247,23 @@ bool ReportRunnerFrame::runGuarded(const std::function<void()>& body, const QLis
         platform::notifier().error(MessageOf(e));
     }
     return false;
+}
+
+ReportButtons MakeReportButtons(QWidget* owner)
+{
+    ReportButtons b;
+    b.row = new QHBoxLayout;
+    b.row->addStretch();
+    const auto button = [&](const char* name, const char* caption) {
+        auto* p = new QPushButton(QString::fromUtf8(caption), owner);
+        p->setObjectName(QLatin1String(name));
+        p->setAutoDefault(false);
+        b.row->addWidget(p);
+        return p;
+    };
+    b.print = button("Bt_PRN", "印刷");
+    b.preview = button("Bt_PRV", "ﾌﾟﾚﾋﾞｭｰ");
+    b.csv = button("Bt_CSV", "CSV保存");
+    b.close = button("Bt_CLS", "閉じる");
+    return b;
 }

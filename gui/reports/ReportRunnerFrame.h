@@ -12,7 +12,9 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class ReportPreview;
 
 // The small window shown while a report is made.
@@ -86,3 +88,14 @@ private:
     reports::ReportRunner runner_;
     ReportProgressWindow* progress_ = nullptr;
 };
+
+// The row every report window ends with: 印刷, ﾌﾟﾚﾋﾞｭｰ, CSV保存 and 閉じる
+// (Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS), right-aligned; the window connects them.
+struct ReportButtons {
+    QPushButton* print = nullptr;
+    QPushButton* preview = nullptr;
+    QPushButton* csv = nullptr;
+    QPushButton* close = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+ReportButtons MakeReportButtons(QWidget* owner);

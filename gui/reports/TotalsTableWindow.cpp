@@ -178,20 +178,12 @@ void TotalsTableWindow::buildUi()
     grid->addWidget(Pn_Keys, row++, 0, 1, 4);
     top->addWidget(Gb_Print);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const auto button = [&](const char* name, const QString& text) {
-        auto* b = Named<QPushButton>(this, name);
-        b->setText(text);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    Bt_PRN = button("Bt_PRN", QStringLiteral("印刷"));
-    Bt_PRV = button("Bt_PRV", QStringLiteral("ﾌﾟﾚﾋﾞｭｰ"));
-    Bt_CSV = button("Bt_CSV", QStringLiteral("CSV保存"));
-    Bt_CLS = button("Bt_CLS", QStringLiteral("閉じる"));
-    top->addLayout(buttons);
+    const ReportButtons buttons = MakeReportButtons(this);
+    Bt_PRN = buttons.print;
+    Bt_PRV = buttons.preview;
+    Bt_CSV = buttons.csv;
+    Bt_CLS = buttons.close;
+    top->addLayout(buttons.row);
     connect(Bt_PRN, &QPushButton::clicked, this, [this] { RunReport(QStringLiteral("PRN")); });
     connect(Bt_PRV, &QPushButton::clicked, this, [this] { RunReport(QStringLiteral("PRV")); });
     connect(Bt_CSV, &QPushButton::clicked, this, [this] { RunReport(QStringLiteral("CSV")); });
