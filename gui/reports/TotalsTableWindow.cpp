@@ -1,5 +1,7 @@
 #include "gui/reports/TotalsTableWindow.h"
 
+#include "core/reports/output/OutputCriteria.h"
+
 #include "core/base/Clock.h"
 #include "core/database/Database.h"
 #include "core/masters/MasterTables.h"
@@ -24,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using namespace reports;
@@ -263,19 +264,9 @@ void TotalsTableWindow::refreshRanges()
             items << e.text;
         fill(l.from, l.to, items);
     }
-    // The road masters list every row, code and name.
-    const struct {
-        const char* sql;
-        QComboBox *from, *to;
-    } masters[] = {{"select CPCODE,CPNAME from CORPMAS order by CPCODE", Cb_COP1, Cb_COP2},
-                   {"select RDCODE,RDNAME from ROADMAS order by RDCODE", Cb_ROD1, Cb_ROD2}};
-    for (const auto& m : masters) {
-        QStringList items{QString()};
-        QSqlQuery q = DbExec(main_.DbConnection, QString::fromLatin1(m.sql));
-        while (q.next())
-            items << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
-        fill(m.from, m.to, items);
-    }
+    // The road masters list every row, code and name, as the output window's.
+    fill(Cb_COP1, Cb_COP2, reports::RoadCompanyRangeList(main_.DbConnection));
+    fill(Cb_ROD1, Cb_ROD2, reports::RoadRangeList(main_.DbConnection));
 }
 
 int TotalsTableWindow::Execute()

@@ -373,19 +373,39 @@ int CodeWidth(const QString& maxText)
     return int(QString::number(ok ? qint64(v) : 0).size());
 }
 
+namespace {
+
+// A range list: an empty item, then one item a row; two columns are joined by
+// a blank, and a code is right-aligned to WIDTH when one is given.
+QStringList RangeList(const QSqlDatabase& db, const QString& sql, int width, bool twoColumns)
+{
+    QStringList out{QString()};
+    QSqlQuery q = DbExec(db, sql);
+    while (q.next()) {
+        QString code = q.value(0).toString();
+        if (width > 0)
+            code = PadLeftUpper(code, width);
+        out << (twoColumns ? code + QLatin1Char(' ') + q.value(1).toString() : code);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList RoadCompanyRangeList(const QSqlDatabase& db)
+{
+    return RangeList(db, QStringLiteral("select CPCODE,CPNAME from CORPMAS order by CPCODE"), 0, true);
+}
+
+QStringList RoadRangeList(const QSqlDatabase& db)
+{
+    return RangeList(db, QStringLiteral("select RDCODE,RDNAME from ROADMAS order by RDCODE"), 0, true);
+}
+
 OutputRangeLists LoadOutputRangeLists(const QSqlDatabase& db)
 {
-    // Each list begins with an empty item; two columns are joined by a blank.
     const auto list = [&db](const QString& sql, int width, bool twoColumns) {
-        QStringList out{QString()};
-        QSqlQuery q = DbExec(db, sql);
-        while (q.next()) {
-            QString code = q.value(0).toString();
-            if (width > 0)
-                code = PadLeftUpper(code, width);
-            out << (twoColumns ? code + QLatin1Char(' ') + q.value(1).toString() : code);
-        }
-        return out;
+        return RangeList(db, sql, width, twoColumns);
     };
     const auto width = [&db](const QString& sql) { return CodeWidth(DbScalar(db, sql).toString()); };
     OutputRangeLists l;
@@ -397,8 +417,8 @@ OutputRangeLists LoadOutputRangeLists(const QSqlDatabase& db)
     l.drivers = list(QStringLiteral("select DRVERCD,DRVERNM from ENTDRVE order by DRVERCD"),
                      width(QStringLiteral("select max(DRVERCD) from ENTDRVE")), true);
     l.notes = list(QStringLiteral("select NOTE from ENTLIST group by NOTE order by NOTE"), 0, false);
-    l.corps = list(QStringLiteral("select CPCODE,CPNAME from CORPMAS order by CPCODE"), 0, true);
-    l.roads = list(QStringLiteral("select RDCODE,RDNAME from ROADMAS order by RDCODE"), 0, true);
+    l.corps = RoadCompanyRangeList(db);
+    l.roads = RoadRangeList(db);
     return l;
 }
 

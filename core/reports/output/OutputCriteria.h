@@ -129,6 +129,10 @@ struct OutputRangeLists {
     QStringList cars, cards, groups, drivers, notes, corps, roads;
 };
 OutputRangeLists LoadOutputRangeLists(const QSqlDatabase& db);
+// The road companies and the roads as those lists show them: an empty item,
+// then "code name" per row in code order.
+QStringList RoadCompanyRangeList(const QSqlDatabase& db);
+QStringList RoadRangeList(const QSqlDatabase& db);
 // The width of the integer part of the largest code (1 for none).
 int CodeWidth(const QString& maxText);
 
