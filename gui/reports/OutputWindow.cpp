@@ -279,27 +279,8 @@ bool OutputWindow::Open()
     }
 
     // Flags: a box for each named flag, 未処理 beside any of them.
-    const QLineEdit* names[] = {main_.Ed_FLAG1, main_.Ed_FLAG2, main_.Ed_FLAG3};
-    QCheckBox* boxes[] = {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3};
-    bool any = false;
-    for (int i = 0; i < 3; ++i) {
-        const QString caption = names[i]->text().trimmed();
-        boxes[i]->setText(caption);
-        boxes[i]->setVisible(!caption.isEmpty());
-        if (caption.isEmpty())
-            boxes[i]->setChecked(false);
-        any = any || !caption.isEmpty();
-    }
-    Ck_FLAGm->setVisible(any);
-    if (any) {
-        Rb_FuriSel->setChecked(!Rb_FuriAll->isChecked());
-        Rb_FuriSel->setEnabled(true);
-    } else {
-        Ck_FLAGm->setChecked(false);
-        Rb_FuriAll->setChecked(true);
-        Rb_FuriSel->setEnabled(false);
-    }
-    Rb_FuriAllClick();
+    ShowFlagFilter(flagFilter(), {main_.Ed_FLAG1->text().trimmed(), main_.Ed_FLAG2->text().trimmed(),
+                                  main_.Ed_FLAG3->text().trimmed()});
     Lb_NOT->setText(main_.Lb_NOT->text());
 
     const reports::OutputRangeLists lists = reports::LoadOutputRangeLists(main_.DbConnection);
@@ -384,9 +365,12 @@ void OutputWindow::Rb_P_v24Click()
 
 void OutputWindow::Rb_FuriAllClick()
 {
-    for (QCheckBox* b : {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3, Ck_FLAGm})
-        if (!b->isHidden())
-            b->setEnabled(Rb_FuriSel->isChecked());
+    EnableFlagBoxes(flagFilter());
+}
+
+FlagFilter OutputWindow::flagFilter() const
+{
+    return {Rb_FuriAll, Rb_FuriSel, {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3}, Ck_FLAGm};
 }
 
 void OutputWindow::Bt_PRNClick(QObject* sender)

@@ -3,6 +3,8 @@
 // also previews the rows of the last fetch for the fetch run.
 #pragma once
 
+#include "gui/reports/FlagFilter.h"
+
 #include "core/reports/output/OutputCriteria.h"
 #include "core/reports/ticket/TicketLayout.h"
 
@@ -81,6 +83,7 @@ public:
     void done(int result) override;
 
 private:
+    FlagFilter flagFilter() const;
     void build();
     void setLayoutRadio(QRadioButton* radio);
     QRadioButton* checkedLayoutRadio() const;

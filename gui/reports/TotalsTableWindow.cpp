@@ -238,9 +238,12 @@ void TotalsTableWindow::saveKeys()
 
 void TotalsTableWindow::Rb_FuriAllClick()
 {
-    for (QCheckBox* c : {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3, Ck_FLAGm})
-        if (!c->isHidden())
-            c->setEnabled(Rb_FuriSel->isChecked());
+    EnableFlagBoxes(flagFilter());
+}
+
+FlagFilter TotalsTableWindow::flagFilter() const
+{
+    return {Rb_FuriAll, Rb_FuriSel, {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3}, Ck_FLAGm};
 }
 
 void TotalsTableWindow::refreshRanges()
@@ -279,24 +282,8 @@ int TotalsTableWindow::Execute()
             main_.Behaviour->endProgram(1);
         return QDialog::Rejected;
     }
-    const QLineEdit* captions[] = {main_.Ed_FLAG1, main_.Ed_FLAG2, main_.Ed_FLAG3};
-    QCheckBox* flags[] = {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3};
-    bool anyFlag = false;
-    for (int i = 0; i < 3; ++i) {
-        const QString caption = TrimBoth(captions[i]->text());
-        flags[i]->setText(caption);
-        flags[i]->setHidden(caption.isEmpty());
-        if (caption.isEmpty())
-            flags[i]->setChecked(false);
-        anyFlag = anyFlag || !caption.isEmpty();
-    }
-    Ck_FLAGm->setHidden(!anyFlag);
-    Rb_FuriSel->setEnabled(anyFlag);
-    if (!anyFlag) {
-        Ck_FLAGm->setChecked(false);
-        Rb_FuriAll->setChecked(true);
-    }
-    Rb_FuriAllClick();
+    ShowFlagFilter(flagFilter(), {TrimBoth(main_.Ed_FLAG1->text()), TrimBoth(main_.Ed_FLAG2->text()),
+                                  TrimBoth(main_.Ed_FLAG3->text())});
 
     Fr_UPR21->runGuarded([this] { refreshRanges(); });
     const QString note = main_.Lb_NOT->text();

@@ -3,6 +3,8 @@
 // (RunTotalsTable) and printed, previewed or saved by the report frame.
 #pragma once
 
+#include "gui/reports/FlagFilter.h"
+
 #include "core/reports/totals/TotalsTable.h"
 
 #include <QDialog>
@@ -61,6 +63,7 @@ protected:
     void done(int r) override;
 
 private:
+    FlagFilter flagFilter() const;
     void buildUi();
     void FormCreate();
     void saveKeys();
