@@ -44,7 +44,12 @@ const QString kPrinter = QStringLiteral("PRINTER");
 OutputWindow::OutputWindow(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main)
 {
     setObjectName(QStringLiteral("TFm_Output"));
-    endProgram = [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection); };
+    // The program ends the way the main window ends it (settings written,
+    // marker released), as the other report windows do.
+    endProgram = [this] {
+        if (main_.Behaviour)
+            main_.Behaviour->endProgram(1);
+    };
     setWindowTitle(main.windowTitle() + T(" = ﾃﾞｰﾀ抽出"));
     build();
 
