@@ -1,8 +1,10 @@
 // A two-page report printed through the printing system's "PDF" queue
-// arrives as a two-page PDF in the queue's output folder.
+// arrives as a two-page PDF in the queue's output folder, with its text
+// still searchable (an office files its statements as these PDFs).
 #include "core/reports/engine/ReportFonts.h"
 #include "platform/Platform.h"
 #include "support/GridReport.h"
+#include "PdfText.h"
 
 #include "support/TestUtil.h"
 #include <QCoreApplication>
@@ -74,5 +76,8 @@ TEST(ReportCups, TwoPagesThroughThePdfQueue)
         return p.exitCode() == 0;
     }, 30000)) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
+    const QString text = Nfkc(RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}));
+    for (const QString& word : {QStringLiteral("履歴一覧表"), QStringLiteral("名古屋")})
+        EXPECT_TRUE(text.contains(Nfkc(word))) << word.toStdString() << " not found in:\n" << text.left(400).toStdString();
     QFile::remove(file);
 }
