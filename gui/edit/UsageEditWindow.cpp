@@ -11,6 +11,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
+#include "gui/widgets/DatePicker.h"
 #include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
 #include "core/text/Utf8Text.h"
@@ -129,13 +130,10 @@ void UsageEditWindow::buildUi()
     };
 
     Pn_SelData = Named(new QWidget(this), "Pn_SelData");
-    Dt_Date1 = Named(new QDateEdit(Pn_SelData), "Dt_Date1");
-    Dt_Date2 = Named(new QDateEdit(Pn_SelData), "Dt_Date2");
-    for (QDateEdit* d : {Dt_Date1, Dt_Date2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    Dt_Date1 = Named(new DatePicker(Pn_SelData), "Dt_Date1");
+    Dt_Date2 = Named(new DatePicker(Pn_SelData), "Dt_Date2");
+    for (QDateEdit* d : {Dt_Date1, Dt_Date2})
         d->setAttribute(Qt::WA_InputMethodEnabled, false);
-    }
     Bt_ReadSet = Named(new QPushButton(T("過去ﾃﾞｰﾀ 読込み"), Pn_SelData), "Bt_ReadSet");
     Pg_InpRange = Named(new QTabWidget(Pn_SelData), "Pg_InpRange");
     Tb_InpCARETC = Named(new QWidget, "Tb_InpCARETC");

@@ -2,13 +2,13 @@
 #include "gui/widgets/ByteLimit.h"
 
 #include "gui/widgets/DataGrid.h"
+#include "gui/widgets/DatePicker.h"
 #include "gui/widgets/WindowLayout.h"
 #include "core/text/Utf8Text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,14 +121,6 @@ void ReloadButton(QPushButton* b)
     b->setIcon(b->style()->standardIcon(QStyle::SP_BrowserReload));
     b->setFixedSize(26, 24);
     b->setToolTip(T("一覧の再読込"));
-}
-
-QDateEdit* DatePicker(QDateEdit* d)
-{
-    d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    d->setCalendarPopup(true);
-    d->setFixedWidth(120);
-    return d;
 }
 
 QButtonGroup* Group(QObject* owner, std::initializer_list<QRadioButton*> buttons)
@@ -300,8 +292,8 @@ void MainWindowUi::BuildMainTab()
         MAKE(Lb_DateFr, tab);
         MAKE(Dt_Date2, tab);
         MAKE(Lb_DateTx, tab);
-        DatePicker(Dt_Date1);
-        DatePicker(Dt_Date2);
+        Dt_Date1->setFixedWidth(120);
+        Dt_Date2->setFixedWidth(120);
         Lb_DateFr->setText(T("～"));
         Lb_DateTx->setText(T("※過去62日間が取得可能。"));
         row->addWidget(Dt_Date1);

@@ -33,13 +33,14 @@
 //   SMain main-tab guide        Pgm the program             FB database engine
 #pragma once
 
+#include "gui/widgets/DatePicker.h"
+
 #include <QString>
 #include <QWidget>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -109,9 +110,9 @@ public:
 
     // Main tab: period, login, vehicle number.
     QLabel* Lb_Date = nullptr;
-    QDateEdit* Dt_Date1 = nullptr;
+    DatePicker* Dt_Date1 = nullptr;
     QLabel* Lb_DateFr = nullptr;
-    QDateEdit* Dt_Date2 = nullptr;
+    DatePicker* Dt_Date2 = nullptr;
     QLabel* Lb_DateTx = nullptr;
     QComboBox* Cb_UIDOn = nullptr;
     QPushButton* Bt_ReLoadUID = nullptr;

@@ -91,8 +91,8 @@ void OutputWindow::build()
     auto* criteria = new QGridLayout;
     print->addLayout(criteria);
     criteria->addWidget(new QLabel(T("期間"), Gb_Print), 0, 0);
-    Dt_Date1 = Named(new QDateEdit(Gb_Print), "Dt_Date1");
-    Dt_Date2 = Named(new QDateEdit(Gb_Print), "Dt_Date2");
+    Dt_Date1 = Named(new DatePicker(Gb_Print), "Dt_Date1");
+    Dt_Date2 = Named(new DatePicker(Gb_Print), "Dt_Date2");
     for (QDateEdit* d : {Dt_Date1, Dt_Date2}) {
         d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         d->setCalendarPopup(true);

@@ -96,8 +96,8 @@ void TotalsTableWindow::buildUi()
         grid->addWidget(to, row, 3);
         ++row;
     };
-    Dt_Date1 = Named<QDateEdit>(Gb_Print, "Dt_Date1");
-    Dt_Date2 = Named<QDateEdit>(Gb_Print, "Dt_Date2");
+    Dt_Date1 = Named<DatePicker>(Gb_Print, "Dt_Date1");
+    Dt_Date2 = Named<DatePicker>(Gb_Print, "Dt_Date2");
     for (QDateEdit* d : {Dt_Date1, Dt_Date2}) {
         d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         d->setCalendarPopup(true);

@@ -1,9 +1,10 @@
 #include "gui/widgets/WindowLayout.h"
 
+#include "gui/widgets/DatePicker.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QSpinBox>
 
 namespace WindowLayout {
 
@@ -26,10 +27,10 @@ void Nested(QLayout* layout) { Apply(layout, 0); }
 MonthRow MakeMonthRow(QWidget* parent, const QString& monthLabel)
 {
     MonthRow m;
-    m.year = new QSpinBox(parent);
+    m.year = new DatePartSpinBox(parent);
     m.year->setObjectName(QStringLiteral("Ed_Year"));
     m.year->setRange(2005, 2099);
-    m.month = new QSpinBox(parent);
+    m.month = new DatePartSpinBox(parent);
     m.month->setObjectName(QStringLiteral("Ed_Month"));
     m.month->setRange(1, 12);
     m.row = new QHBoxLayout;

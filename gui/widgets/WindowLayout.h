@@ -24,7 +24,8 @@ void Inner(QLayout* layout);
 void Nested(QLayout* layout);
 
 // The row of a window that picks one calendar month: "Ed_Year 年 Ed_Month"
-// and MONTHLABEL after it, years 2005 to 2099.
+// and MONTHLABEL after it, years 2005 to 2099; typing a number into
+// either replaces the one shown.
 struct MonthRow {
     QSpinBox* year = nullptr;
     QSpinBox* month = nullptr;
