@@ -16,31 +16,37 @@
 namespace {
 
 std::optional<InjectedWriteFault> g_fault;
+QString g_faultPath; // absolute; empty: every file
 
-QString defaultMessage(const QString& path)
-{
-    return QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(path));
-}
+const QChar kCr = QLatin1Char('\r');
 
 QString errnoText(int e)
 {
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
+// The injected fault when it applies to TARGET.
+const InjectedWriteFault* faultFor(const QString& target)
+{
+    if (!g_fault || (!g_faultPath.isEmpty() && g_faultPath != target))
+        return nullptr;
+    return &*g_fault;
+}
+
 // Writes everything or fails; short writes are continued, EINTR retried.
-bool writeAll(int fd, const QByteArray& bytes, int* err)
+bool writeAll(int fd, const QByteArray& bytes, const InjectedWriteFault* fault, int* err)
 {
     const char* p = bytes.constData();
     qint64 left = bytes.size();
     qint64 written = 0;
     while (left > 0) {
         qint64 chunk = left;
-        if (g_fault) {
-            if (written >= g_fault->failAfter) {
-                *err = g_fault->errnoValue ? g_fault->errnoValue : ENOSPC;
+        if (fault) {
+            if (written >= fault->failAfter) {
+                *err = fault->errnoValue ? fault->errnoValue : ENOSPC;
                 return false;
             }
-            chunk = std::min(chunk, g_fault->failAfter - written);
+            chunk = std::min(chunk, fault->failAfter - written);
         }
         const ssize_t n = ::write(fd, p, size_t(chunk));
         if (n < 0) {
@@ -62,12 +68,21 @@ bool writeAll(int fd, const QByteArray& bytes, int* err)
 
 } // namespace
 
-void InjectWriteFaultForTesting(std::optional<InjectedWriteFault> fault)
+QString FileWriteFailedText(const QString& path, const QString& reason)
 {
-    g_fault = fault;
+    return QStringLiteral("ﾌｧｲﾙ %1 に書き込めませんでした。").arg(QDir::toNativeSeparators(path)) + kCr + reason;
 }
 
-bool TryWriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+void InjectWriteFaultForTesting(std::optional<InjectedWriteFault> fault, const QString& onlyPath)
+{
+    g_fault = fault;
+    g_faultPath = onlyPath.isEmpty() ? QString() : QFileInfo(onlyPath).absoluteFilePath();
+}
+
+namespace {
+
+// Writes PATH; false with the system's REASON when that failed.
+bool writeOrReason(const QString& path, const QByteArray& bytes, QString* reason)
 {
     // A link is followed, so the file it names is replaced and the link stays.
     QString target = path;
@@ -103,15 +118,14 @@ bool TryWriteFileAtomically(const QString& path, const QByteArray& bytes, QStrin
             ::close(fd);
         if (!tmp.isEmpty())
             ::unlink(tmp.constData());
-        if (error)
-            *error = errnoText(e);
+        *reason = errnoText(e);
         return false;
     };
     if (fd < 0)
         return fail(errno);
 
     int err = 0;
-    if (!writeAll(fd, bytes, &err))
+    if (!writeAll(fd, bytes, faultFor(targetInfo.absoluteFilePath()), &err))
         return fail(err);
     if (existed && ::fchmod(fd, mode) != 0) {
         // Only the owner may change the mode; others keep the default.
@@ -135,37 +149,63 @@ bool TryWriteFileAtomically(const QString& path, const QByteArray& bytes, QStrin
     return true;
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureMessage)
-{
-    QString reason;
-    if (!TryWriteFileAtomically(path, bytes, &reason))
-        throw TvError(failureMessage.isEmpty() ? defaultMessage(path) : failureMessage);
-}
-
-bool TryAppendFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+// The old file and BYTES after it.
+bool appendOrReason(const QString& path, const QByteArray& bytes, QString* reason)
 {
     QByteArray whole;
     const QFileInfo info(path);
     if (info.exists()) {
         QFile old(path);
         if (!info.isFile() || !old.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = info.isFile() ? old.errorString() : errnoText(EISDIR);
+            *reason = info.isFile() ? old.errorString() : errnoText(EISDIR);
             return false;
         }
         whole = old.readAll();
         if (old.error() != QFileDevice::NoError) {
-            if (error)
-                *error = old.errorString();
+            *reason = old.errorString();
             return false;
         }
     }
     whole += bytes;
-    return TryWriteFileAtomically(path, whole, error);
+    return writeOrReason(path, whole, reason);
+}
+
+bool failWith(const QString& path, const QString& reason, QString* error)
+{
+    if (error)
+        *error = FileWriteFailedText(path, reason);
+    return false;
+}
+
+[[noreturn]] void throwFailure(const QString& path, const QString& reason, const QString& failureMessage)
+{
+    throw TvError(failureMessage.isEmpty() ? FileWriteFailedText(path, reason) : failureMessage + kCr + reason);
+}
+
+} // namespace
+
+bool TryWriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QString reason;
+    return writeOrReason(path, bytes, &reason) || failWith(path, reason, error);
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureMessage)
+{
+    QString reason;
+    if (!writeOrReason(path, bytes, &reason))
+        throwFailure(path, reason, failureMessage);
+}
+
+bool TryAppendFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QString reason;
+    return appendOrReason(path, bytes, &reason) || failWith(path, reason, error);
 }
 
 void AppendFileAtomically(const QString& path, const QByteArray& bytes, const QString& failureMessage)
 {
-    if (!TryAppendFileAtomically(path, bytes))
-        throw TvError(failureMessage.isEmpty() ? defaultMessage(path) : failureMessage);
+    QString reason;
+    if (!appendOrReason(path, bytes, &reason))
+        throwFailure(path, reason, failureMessage);
 }

@@ -11,12 +11,18 @@
 
 #include <optional>
 
-// Replaces (or creates) PATH with BYTES. Throws TvError with FAILUREMESSAGE
-// (or a message naming the file) when the file could not be written whole.
+// What a window shows for a file that could not be written: the program's
+// words naming the file, then the system's reason.
+QString FileWriteFailedText(const QString& path, const QString& reason);
+
+// Replaces (or creates) PATH with BYTES. Throws TvError when the file could
+// not be written whole: FAILUREMESSAGE (or the words of FileWriteFailedText)
+// with the system's reason after it.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes,
                          const QString& failureMessage = QString());
 
-// The same without an exception: false and, when ERROR is given, the reason.
+// The same without an exception: false and, when ERROR is given, the
+// FileWriteFailedText of the failure.
 bool TryWriteFileAtomically(const QString& path, const QByteArray& bytes,
                             QString* error = nullptr);
 
@@ -28,9 +34,10 @@ bool TryAppendFileAtomically(const QString& path, const QByteArray& bytes,
                              QString* error = nullptr);
 
 // A fault for tests: the write after FAILAFTER bytes fails with ERRNOVALUE
-// (ENOSPC by default), as a full file system does. Cleared by std::nullopt.
+// (ENOSPC by default), as a full file system does; only for the file
+// ONLYPATH when one is given. Cleared by std::nullopt.
 struct InjectedWriteFault {
     qint64 failAfter = 0;
     int errnoValue = 0;
 };
-void InjectWriteFaultForTesting(std::optional<InjectedWriteFault> fault);
+void InjectWriteFaultForTesting(std::optional<InjectedWriteFault> fault, const QString& onlyPath = QString());

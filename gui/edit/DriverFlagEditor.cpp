@@ -50,7 +50,6 @@ const UsageEditWindow::Design& DriverDesign()
         },
         "データ編集(ドラ振分)_",
         "CSV形式ﾌｧｲﾙ (*.CSV *.csv);;全てのﾌｧｲﾙ (*)",
-        "ファイル %1 に書き込めませんでした。",
     };
     return design;
 }

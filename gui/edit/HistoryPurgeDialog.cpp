@@ -90,9 +90,7 @@ void AppendBackupLines(const QString& path, const QStringList& lines)
 {
     // The file is replaced whole: a full disk leaves it as it was, never
     // with half a line at its end.
-    QString reason;
-    if (!TryAppendFileAtomically(path, SjisLinesToFile(lines), &reason))
-        throw TvError(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙに書き込めません。") + kCr + path + kCr + reason);
+    AppendFileAtomically(path, SjisLinesToFile(lines), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙに書き込めません。") + kCr + path);
 }
 
 HistoryPurgeDialog::HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QString fallbackFolder, QWidget* parent)

@@ -119,7 +119,6 @@ const UsageEditWindow::Design& RoadDesign()
         RoadCodeEditor::EditColumnLines(),
         "データ編集(道路)_",
         "CSV形式ﾌｧｲﾙ (*.CSV);;全てのﾌｧｲﾙ (*.*)",
-        "ファイル %1 を書き込めません。",
     };
     return design;
 }

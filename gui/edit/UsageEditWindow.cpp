@@ -477,8 +477,9 @@ void UsageEditWindow::Bt_CSVClick()
         name += QStringLiteral(".csv");
 
     // An old file of that name is replaced only by a complete new one.
-    if (!TryWriteFileAtomically(name, SjisLinesToFile(csvLines()))) {
-        platform::notifier().error(T(design_.csvWriteError).arg(QDir::toNativeSeparators(name)));
+    QString error;
+    if (!TryWriteFileAtomically(name, SjisLinesToFile(csvLines()), &error)) {
+        platform::notifier().error(error);
         return;
     }
     csvFolder_ = QFileInfo(name).absolutePath();

@@ -59,7 +59,6 @@ public:
         QStringList columnLines;    // the column list
         const char* csvStem;        // the CSV file name before its time stamp
         const char* csvFilter;
-        const char* csvWriteError;  // %1: the file
     };
 
     ~UsageEditWindow() override;

@@ -246,8 +246,10 @@ bool MasterTablesBinding::writeBackup(const QString& table)
     if (folder.isEmpty())
         folder = platform::userFolders().homeFolder();
     const QString path = MasterTables::BackupFileName(folder, table);
-    if (folder.isEmpty() || !TryWriteFileAtomically(path, SjisLinesToFile(lines))) {
-        platform::notifier().error(T("CSVﾌｧｲﾙに保存できませんでした。\r\r") + QDir::toNativeSeparators(path));
+    QString error;
+    if (folder.isEmpty() || !TryWriteFileAtomically(path, SjisLinesToFile(lines), &error)) {
+        platform::notifier().error(folder.isEmpty() ? T("CSVﾌｧｲﾙに保存できませんでした。\r\r") + QDir::toNativeSeparators(path)
+                                                    : error);
         return false;
     }
     const QFontMetrics fm(window_ ? window_->font() : QApplication::font());

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 using namespace FetchedUsage;
@@ -445,12 +447,13 @@ TEST_F(FetchCsvTest, UnwritablePathThrowsAndLeavesNoFile)
     const QString missingFolder = dir.path() + "/no/such/folder/TOLVEX.CSV";
     const QString aFolder = dir.path() + "/TOLVEX.CSV";
     ASSERT_TRUE(QDir().mkpath(aFolder));
-    for (const QString& p : {missingFolder, aFolder}) {
+    for (const auto& [p, reason] : {std::pair{missingFolder, ENOENT}, {aFolder, EISDIR}}) {
         try {
             WriteFetchCsv(p, Texts({kCsvRow}), false, false, false);
             ADD_FAILURE() << "no error for " << p.toStdString();
         } catch (const TvError& e) {
-            EXPECT_EQ(e.message(), U("CSVﾌｧｲﾙを作成できませんでした。\r") + p);
+            // The program's words, the file and the system's reason.
+            EXPECT_EQ(e.message(), U("CSVﾌｧｲﾙを作成できませんでした。\r") + p + U("\r") + SystemErrorText(reason));
         }
     }
     EXPECT_FALSE(QFile::exists(missingFolder));

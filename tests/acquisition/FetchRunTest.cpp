@@ -2,6 +2,7 @@
 // database, seen through a host that records what the windows would show.
 #include "core/base/Clock.h"
 #include "core/fetch/FetchRun.h"
+#include "core/files/AtomicFile.h"
 #include "core/program/RunState.h"
 #include "core/settings/Ini.h"
 #include "platform/Fakes.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 TEST(FetchRunCsv, FileNames)
 {
@@ -257,4 +260,27 @@ TEST_F(FetchRuns, AnInterruptedRunStoresOnlyWholeLoginsAndFails)
     EXPECT_EQ(run.Execute(r), 1);
     EXPECT_EQ(host.messages, QStringList{U("E:処理が中断されました。 取得ﾃﾞｰﾀ件数 0件")});
     EXPECT_EQ(host.storings, 0);
+}
+
+// A full disk under the CSV: the run names the file and the system's
+// reason, keeps the CSV of the last run and stores nothing.
+TEST_F(FetchRuns, AFullDiskKeepsTheLastCsvAndSaysWhichFile)
+{
+    addLogin("user01", "pw");
+    const QByteArray last = "\"last run\",\r\n";
+    {
+        QFile f(csvPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(last);
+    }
+    InjectWriteFaultForTesting(InjectedWriteFault{0, ENOSPC}, csvPath());
+    const int status = run.Execute(r);
+    InjectWriteFaultForTesting(std::nullopt);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(host.messages, QStringList{U("E:ｴﾗｰが発生しました。\r\rCSVﾌｧｲﾙを作成できませんでした。\r") + csvPath()
+                                         + U("\r") + SystemErrorText(ENOSPC)});
+    QFile kept(csvPath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), last);
+    EXPECT_EQ(db.count("select count(*) from USEHIST"), 0);
 }

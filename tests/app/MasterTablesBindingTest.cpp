@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 using Answer = platform::Notifier::Answer;
@@ -281,6 +283,9 @@ TEST(MasterTablesBinding, BackupThatCannotBeWrittenKeepsTheRows)
     e.fakes.notifier->answers = {Answer::Yes, Answer::Yes, Answer::Yes};
     EXPECT_FALSE(e.binding.DeleteAll(U("ENTDRVE")));
     EXPECT_EQ(e.fakes.notifier->shown.last().kind, Kind::Error);
+    // Which file, in the program's words, and the system's reason.
+    EXPECT_EQ(e.fakes.notifier->shown.last().text, U("ﾌｧｲﾙ /no/such/home/ドライバー_240506070809.csv に書き込めませんでした。\r")
+                                                       + SystemErrorText(ENOENT));
     EXPECT_EQ(e.count(U("select count(*) from ENTDRVE")), 1);
 }
 

@@ -73,16 +73,24 @@ TEST(AtomicFile, RefusedBytesKeepTheOldFile)
         const QString path = dir.filePath(QStringLiteral("a.csv"));
         writeRaw(path, old);
         FaultGuard guard({c.failAfter, c.err});
-        QString reason;
-        EXPECT_FALSE(TryWriteFileAtomically(path, big, &reason));
-        EXPECT_FALSE(reason.isEmpty());
-        EXPECT_THROW(WriteFileAtomically(path, big, U("書けません")), TvError);
-        try {
-            WriteFileAtomically(path, big, U("書けません"));
-        } catch (const TvError& e) {
-            EXPECT_EQ(e.message(), U("書けません"));
+        // The program's words naming the file, the system's reason after them.
+        const QString told = U("ﾌｧｲﾙ %1 に書き込めませんでした。\r").arg(path) + SystemErrorText(c.err);
+        EXPECT_EQ(FileWriteFailedText(path, SystemErrorText(c.err)), told);
+        QString error;
+        EXPECT_FALSE(TryWriteFileAtomically(path, big, &error));
+        EXPECT_EQ(error, told);
+        EXPECT_FALSE(TryAppendFileAtomically(path, big, &error));
+        EXPECT_EQ(error, told);
+        for (const QString& own : {QString(), U("書けません")}) {
+            for (const bool append : {false, true}) {
+                try {
+                    append ? AppendFileAtomically(path, big, own) : WriteFileAtomically(path, big, own);
+                    ADD_FAILURE() << "no error";
+                } catch (const TvError& e) {
+                    EXPECT_EQ(e.message(), own.isEmpty() ? told : own + U("\r") + SystemErrorText(c.err));
+                }
+            }
         }
-        EXPECT_THROW(AppendFileAtomically(path, big), TvError);
         EXPECT_EQ(readAll(path), old);
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.csv")});
     }
@@ -126,6 +134,36 @@ TEST(AtomicFile, UnwritableFolderIsReportedAndKeepsTheFile)
     EXPECT_EQ(readAll(path), QByteArray("old"));
 }
 
+// A folder that cannot hold files, even for root: the path goes through a
+// regular file. Nothing is made, and the message names the file.
+TEST(AtomicFile, PathThroughAFileIsRefusedWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plain"));
+    writeRaw(file, "old");
+    const QString path = file + QStringLiteral("/a.csv");
+    QString error;
+    EXPECT_FALSE(TryWriteFileAtomically(path, "new", &error));
+    EXPECT_EQ(error, U("ﾌｧｲﾙ %1 に書き込めませんでした。\r").arg(path) + SystemErrorText(ENOTDIR));
+    EXPECT_FALSE(TryAppendFileAtomically(path, "new", &error));
+    EXPECT_EQ(error, U("ﾌｧｲﾙ %1 に書き込めませんでした。\r").arg(path) + SystemErrorText(ENOTDIR));
+    EXPECT_EQ(readAll(file), QByteArray("old"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("plain")});
+}
+
+// The fault of the tests can be kept to one file: the others are written.
+TEST(AtomicFile, FaultForOneFileOnly)
+{
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("full.csv"));
+    const QString other = dir.filePath(QStringLiteral("tolvex.ini"));
+    InjectWriteFaultForTesting(InjectedWriteFault{0, ENOSPC}, full);
+    EXPECT_FALSE(TryWriteFileAtomically(full, "x"));
+    EXPECT_TRUE(TryWriteFileAtomically(other, "x"));
+    InjectWriteFaultForTesting(std::nullopt);
+    EXPECT_TRUE(TryWriteFileAtomically(full, "x"));
+}
+
 // A real full file system: a tiny tmpfs, where the machine lets the tests
 // mount one (root in a sandbox that allows it).
 TEST(AtomicFile, RealFullFileSystemKeepsTheOldFile)
@@ -148,7 +186,12 @@ TEST(AtomicFile, RealFullFileSystemKeepsTheOldFile)
     const QString path = mnt + QStringLiteral("/tolvex.ini");
     const QByteArray old = "[CONFIG]\r\nRUNCOUNT=3\r\n";
     writeRaw(path, old);
-    EXPECT_THROW(WriteFileAtomically(path, QByteArray(200 * 1024, 'x')), TvError);
+    try {
+        WriteFileAtomically(path, QByteArray(200 * 1024, 'x'));
+        ADD_FAILURE() << "no error";
+    } catch (const TvError& e) {
+        EXPECT_EQ(e.message(), U("ﾌｧｲﾙ %1 に書き込めませんでした。\r").arg(path) + SystemErrorText(ENOSPC));
+    }
     EXPECT_EQ(readAll(path), old);
     EXPECT_EQ(entries(mnt), QStringList{QStringLiteral("tolvex.ini")});
     // What fits still goes through.

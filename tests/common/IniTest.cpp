@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -385,7 +386,7 @@ TEST_F(IniTest, UnwritableFileRaisesTheMessage)
         IniWriteString("A", "k", "v", folder_);
         FAIL() << "no error";
     } catch (const TvError& e) {
-        EXPECT_EQ(e.message(), path_ + U(" に書き込めません"));
+        EXPECT_EQ(e.message(), path_ + U(" に書き込めません\r") + SystemErrorText(EISDIR));
     }
     // Reading it gives the defaults.
     EXPECT_EQ(IniReadString("A", "k", "d", folder_), QStringLiteral("d"));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -159,6 +160,10 @@ TEST_F(FetchRun, UnattendedFetchWritesTheCsvStoresTheRowsAndKeepsEdits)
     EXPECT_NE(status, 0) << runLog().toStdString();
     EXPECT_GT(status, 0);
     EXPECT_TRUE(runLog().contains(U("ｴﾗｰが発生しました。"))) << runLog().toStdString();
+    // The log says which file and why, in the program's words first.
+    EXPECT_TRUE(runLog().contains(U("CSVﾌｧｲﾙを作成できませんでした。"))) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(full + U("/TOLVEX.CSV"))) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(SystemErrorText(ENOSPC))) << runLog().toStdString();
     QFile kept(full + U("/TOLVEX.CSV"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), expected);

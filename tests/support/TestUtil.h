@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -19,3 +20,7 @@ QT_END_NAMESPACE
 
 // UTF-8 source text as QString.
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The system's text for an error number, as messages give it after their
+// own words.
+inline QString SystemErrorText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
