@@ -6,6 +6,8 @@
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 
+#include <algorithm>
+
 namespace {
 
 // A plain SQL number: optional "-", digits with at most one "." and at least
@@ -29,12 +31,17 @@ bool IsPlainNumber(const QString& s)
     return digit;
 }
 
-// A kind "N" value checked before it reaches the statement.
-const QString& CheckedNumber(const QString& s)
+const RangeColumn* RangeColumnOf(const QString& fieldName)
 {
-    if (!IsPlainNumber(s))
-        throw ConversionError(FloatErrorText(s));
-    return s;
+    for (const RangeColumn& c : RangeColumns())
+        if (fieldName == QLatin1String(c.field))
+            return &c;
+    return nullptr;
+}
+
+qsizetype Digits(const QString& s)
+{
+    return std::count_if(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 // The operator of a single comparison.
@@ -63,6 +70,51 @@ QString SqlQuote(const QString& s)
         + QLatin1Char('\'');
 }
 
+const QList<RangeColumn>& RangeColumns()
+{
+    // The lengths are those of the schema; a test holds them to it.
+    static const QList<RangeColumn> columns{
+        {"H.UDATE", "USEHIST", "UDATE", "期間", 0},
+        {"H.CARNO", "USEHIST", "CARNO", "車両番号", 0},
+        {"H.ETCCARD", "USEHIST", "ETCCARD", "ETC番号", 32},
+        {"H.DRIVER", "USEHIST", "DRIVER", "ﾄﾞﾗｲﾊﾞｰ", 0},
+        {"H.CORPCD", "USEHIST", "CORPCD", "道路会社", 10},
+        {"H.ROADCD", "USEHIST", "ROADCD", "道路名", 10},
+        {"L.GROUPID", "ENTLIST", "GROUPID", "ｸﾞﾙｰﾌﾟ", 0},
+        {"L.NOTE", "ENTLIST", "NOTE", "汎用項目", 32},
+        {"CARNO", "ENTLIST", "CARNO", "車両番号", 0},
+        {"ETCCARD", "ENTLIST", "ETCCARD", "ETC番号", 32},
+        {"GROUPID", "ENTLIST", "GROUPID", "ｸﾞﾙｰﾌﾟ", 0},
+        {"DRVERID", "ENTLIST", "DRVERID", "ﾄﾞﾗｲﾊﾞｰ", 0},
+        {"NOTE", "ENTLIST", "NOTE", "汎用項目", 32},
+        {"IDUID", "EIDLIST", "IDUID", "登録型ｻｰﾋﾞｽ ID", 32},
+    };
+    return columns;
+}
+
+QString RangeErrorText(const QString& fieldName, const QString& detail)
+{
+    const RangeColumn* c = RangeColumnOf(fieldName);
+    return c ? QStringLiteral("%1の指定が正しくありません。\n").arg(QString::fromUtf8(c->caption)) + detail : detail;
+}
+
+QString SqlValue(const QString& fieldName, const QString& kind, const QString& value)
+{
+    if (kind == QLatin1String("N")) {
+        // Counted first: a long text is not repeated in the message.
+        if (Digits(value) > kSqlNumberDigits)
+            throw ConversionError(
+                RangeErrorText(fieldName, QStringLiteral("%1桁以内の数値で指定して下さい。").arg(kSqlNumberDigits)));
+        if (!IsPlainNumber(value))
+            throw ConversionError(RangeErrorText(fieldName, FloatErrorText(value)));
+        return value;
+    }
+    const RangeColumn* c = RangeColumnOf(fieldName);
+    if (c && c->length > 0 && value.toUcs4().size() > c->length)
+        throw ConversionError(RangeErrorText(fieldName, QStringLiteral("%1文字以内で指定して下さい。").arg(c->length)));
+    return SqlQuote(value);
+}
+
 QString SqlCondition(const QString& fieldName, const QString& kind, const QString& fromValue,
                      const QString& toValue, const QString& op)
 {
@@ -85,9 +137,7 @@ QString SqlCondition(const QString& fieldName, const QString& kind, const QStrin
         return QString();
 
     // Value text as it goes into the statement: quoted, or a checked number.
-    const auto literal = [numeric](const QString& v) {
-        return numeric ? CheckedNumber(v) : SqlQuote(v);
-    };
+    const auto literal = [&](const QString& v) { return SqlValue(fieldName, kind, v); };
 
     // List form.
     const QString opUpper = UpperAscii(op);

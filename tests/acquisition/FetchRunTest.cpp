@@ -284,3 +284,17 @@ TEST_F(FetchRuns, AFullDiskKeepsTheLastCsvAndSaysWhichFile)
     EXPECT_EQ(kept.readAll(), last);
     EXPECT_EQ(db.count("select count(*) from USEHIST"), 0);
 }
+
+// A card-filter range that cannot select anything stops the run before
+// any page is asked for, with the message that names the range.
+TEST_F(FetchRuns, ACardFilterRangeLongerThanItsColumnStopsTheRun)
+{
+    addLogin("user01", "pw");
+    r.note = {QString(20000, QChar(0x3042)), QString()};
+    EXPECT_EQ(run.Execute(r), 1);
+    EXPECT_EQ(host.messages,
+              QStringList{U("E:ｴﾗｰが発生しました。\r\r汎用項目の指定が正しくありません。\n32文字以内で指定して下さい。")});
+    EXPECT_EQ(host.conversations, 0);
+    EXPECT_EQ(host.busy, 0);
+    EXPECT_EQ(db.count("select count(*) from USEHIST"), 0);
+}

@@ -2,6 +2,8 @@
 // embedded engine.
 #include "core/text/SqlCondition.h"
 
+#include "core/reports/runner/RunnerSql.h"
+
 #include "core/base/Errors.h"
 #include "support/TestDb.h"
 #include "support/TestUtil.h"
@@ -140,10 +142,70 @@ TEST(SqlCondition, NumberThatIsNotANumberNeverReachesTheStatement)
             ADD_FAILURE() << "no error for [" << c.from << "] [" << c.to << "] " << c.op
                           << ": " << got.toStdString();
         } catch (const ConversionError& e) {
-            EXPECT_EQ(e.message(), FloatErrorText(U(c.bad))) << c.from << " " << c.to;
-            EXPECT_EQ(e.message(), U("'%1' は浮動小数点数ではありません").arg(U(c.bad)));
+            // The range first, then the conversion error.
+            EXPECT_EQ(e.message(), U("車両番号の指定が正しくありません。\n'%1' は浮動小数点数ではありません").arg(U(c.bad)))
+                << c.from << " " << c.to;
+            EXPECT_EQ(e.message(), RangeErrorText(U("CARNO"), FloatErrorText(U(c.bad))));
         }
     }
+    // A field that is no range of a window gets the conversion error alone.
+    try {
+        SqlCondition(U("X"), U("N"), U("1.2.3"), QString());
+        ADD_FAILURE() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.message(), FloatErrorText(U("1.2.3")));
+    }
+}
+
+// A range value longer than its column, or a number with more digits than
+// a statement takes, is refused before any text is built, by both makers
+// of range conditions, with a message that names the range and does not
+// repeat the value.
+TEST(SqlCondition, ValuesLongerThanTheirColumnNeverReachTheStatement)
+{
+    const QString note32 = QString(32, QLatin1Char('n'));
+    const QString kanji32 = QString(32, QChar(0x6F22));
+    const QString digits18 = QString(18, QLatin1Char('9'));
+    const struct Case {
+        const char* field;
+        const char* kind;
+        QString from, to;
+        const char* message; // empty: accepted
+    } cases[] = {
+        {"L.NOTE", "C", note32, QString(), ""},
+        {"L.NOTE", "C", kanji32, note32, ""},                     // characters, not bytes
+        {"L.NOTE", "C", note32 + U("   "), QString(), ""},       // trailing blanks go first
+        {"L.NOTE", "C", note32 + U("x"), QString(), "汎用項目の指定が正しくありません。\n32文字以内で指定して下さい。"},
+        {"L.NOTE", "C", U("a"), QString(20000, QLatin1Char('z')), "汎用項目の指定が正しくありません。\n32文字以内で指定して下さい。"},
+        {"NOTE", "C", kanji32 + U("x"), note32, "汎用項目の指定が正しくありません。\n32文字以内で指定して下さい。"},
+        {"H.ROADCD", "C", U("12345678901"), U("1"), "道路名の指定が正しくありません。\n10文字以内で指定して下さい。"},
+        {"H.CORPCD", "C", U("12345678901"), U("12345678901"), "道路会社の指定が正しくありません。\n10文字以内で指定して下さい。"},
+        {"H.ETCCARD", "C", QString(33, QLatin1Char('1')), QString(), "ETC番号の指定が正しくありません。\n32文字以内で指定して下さい。"},
+        {"IDUID", "C", QString(33, QLatin1Char('u')), QString(33, QLatin1Char('u')), "登録型ｻｰﾋﾞｽ IDの指定が正しくありません。\n32文字以内で指定して下さい。"},
+        {"H.CARNO", "N", digits18, U("1"), ""},
+        {"H.CARNO", "N", U("-") + digits18.left(9) + U(".") + digits18.left(9), QString(), ""},
+        {"H.CARNO", "N", digits18 + U("9"), QString(), "車両番号の指定が正しくありません。\n18桁以内の数値で指定して下さい。"},
+        {"L.GROUPID", "N", U("1"), QString(20000, QLatin1Char('7')), "ｸﾞﾙｰﾌﾟの指定が正しくありません。\n18桁以内の数値で指定して下さい。"},
+        {"H.DRIVER", "N", U("1.2.").repeated(5000), QString(), "ﾄﾞﾗｲﾊﾞｰの指定が正しくありません。\n18桁以内の数値で指定して下さい。"},
+        // A field of no range keeps no length, but a number stays a number.
+        {"F", "C", QString(20000, QLatin1Char('z')), QString(), ""},
+        {"F", "N", digits18 + U("9"), QString(), "18桁以内の数値で指定して下さい。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.from.left(12).toStdString() + " " + c.to.left(12).toStdString());
+        for (const bool report : {false, true}) {
+            try {
+                const QString got = report ? reports::MakeRangeCondition(U(c.field), U(c.kind), c.from, c.to)
+                                           : SqlCondition(U(c.field), U(c.kind), c.from, c.to);
+                EXPECT_STREQ(c.message, "") << got.left(80).toStdString();
+                EXPECT_FALSE(got.isEmpty());
+            } catch (const ConversionError& e) {
+                EXPECT_EQ(e.message(), U(c.message)) << (report ? "MakeRangeCondition" : "SqlCondition");
+            }
+        }
+    }
+    // Every item of a list too.
+    EXPECT_THROW(SqlCondition(U("NOTE"), U("C"), U("a,") + note32 + U("x"), QString(), U("IN")), ConversionError);
 }
 
 // ---------------------------------------------------------- SqlWhereClause
@@ -241,5 +303,29 @@ TEST(SqlWhereClause, SelectsExactlyTheMatchingRowsOnTheEngine)
                                      U("NULL"));
         EXPECT_EQ(rows.join(QLatin1Char(',')), U(c.rows))
             << c.from << " " << c.to << " " << c.op << " [" << c.cars << "]: " << where.toStdString();
+    }
+}
+
+// The lengths the ranges are held to are those of the tables as the schema
+// steps leave them, and an alias names the table it stands for.
+TEST(RangeColumns, AreThoseOfTheSchema)
+{
+    TestDb t(TestDb::Current);
+    for (const RangeColumn& c : RangeColumns()) {
+        SCOPED_TRACE(c.field);
+        const QString field = U(c.field);
+        if (field.startsWith(U("H.")))
+            EXPECT_STREQ(c.table, "USEHIST");
+        else if (field.startsWith(U("L.")))
+            EXPECT_STREQ(c.table, "ENTLIST");
+        else
+            EXPECT_EQ(field, U(c.column));
+        const QStringList found = QueryRows(
+            t.db,
+            U("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f "
+              "on r.RDB$FIELD_SOURCE=f.RDB$FIELD_NAME where r.RDB$RELATION_NAME='%1' and r.RDB$FIELD_NAME='%2'")
+                .arg(U(c.table), U(c.column)),
+            U("number"));
+        EXPECT_EQ(found, QStringList{c.length > 0 ? QString::number(c.length) : U("number")});
     }
 }

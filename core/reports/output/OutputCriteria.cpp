@@ -3,7 +3,6 @@
 #include "core/reports/design/BuiltInDesigns.h"
 #include "core/reports/design/DesignPatches.h"
 
-#include "core/base/Errors.h"
 #include "core/database/Database.h"
 #include "core/fetch/FetchRequest.h"
 #include "core/masters/MasterTables.h"
@@ -67,18 +66,6 @@ QStringList Keys(const char* keys)
 QString ComboCode(const QString& text)
 {
     return text.isEmpty() ? QString() : CsvField(MasterTables::ComboTextToCode(text), 1);
-}
-
-// One range condition; a value that must be a number and is none names the
-// range in its message.
-QString Range(const QString& caption, const QString& field, const QString& kind, const QString& from,
-              const QString& to)
-{
-    try {
-        return MakeRangeCondition(field, kind, from, to);
-    } catch (const ConversionError& e) {
-        throw ConversionError(QStringLiteral("%1の指定が正しくありません。\n%2").arg(caption, e.message()));
-    }
 }
 
 QString Ymd(const QDate& d)
@@ -287,22 +274,23 @@ OutputQuery BuildReportQuery(const OutputCriteria& c)
         conditions << QStringLiteral("(GDATTIM=:GDATTIM) ");
         q.params.insert(QStringLiteral("GDATTIM"), c.fetchStart);
     } else {
-        conditions << Range(QStringLiteral("期間"), QStringLiteral("H.UDATE"), QStringLiteral("N"), Ymd(c.date1),
-                            Ymd(c.date2))
-                   << Range(QStringLiteral("ｸﾞﾙｰﾌﾟ"), QStringLiteral("L.GROUPID"), QStringLiteral("N"),
-                            ComboCode(c.group.from), ComboCode(c.group.to))
-                   << Range(QStringLiteral("汎用項目"), QStringLiteral("L.NOTE"), QStringLiteral("C"), c.note.from,
-                            c.note.to)
-                   << Range(QStringLiteral("道路会社"), QStringLiteral("H.CORPCD"), QStringLiteral("C"),
-                            ComboCode(c.corp.from), ComboCode(c.corp.to))
-                   << Range(QStringLiteral("道路名"), QStringLiteral("H.ROADCD"), QStringLiteral("C"),
-                            ComboCode(c.road.from), ComboCode(c.road.to))
-                   << Range(QStringLiteral("車両番号"), QStringLiteral("H.CARNO"), QStringLiteral("N"),
-                            c.car.from.trimmed(), c.car.to.trimmed())
-                   << Range(QStringLiteral("ETC番号"), QStringLiteral("H.ETCCARD"), QStringLiteral("C"),
-                            c.etc.from.trimmed(), c.etc.to.trimmed())
-                   << Range(QStringLiteral("ﾄﾞﾗｲﾊﾞｰ"), QStringLiteral("H.DRIVER"), QStringLiteral("N"),
-                            ComboCode(c.driver.from), ComboCode(c.driver.to));
+        // Each range is checked as its condition is made: a number that is
+        // none or a text longer than its column stops the run with a message
+        // that names the range.
+        conditions << MakeRangeCondition(QStringLiteral("H.UDATE"), QStringLiteral("N"), Ymd(c.date1), Ymd(c.date2))
+                   << MakeRangeCondition(QStringLiteral("L.GROUPID"), QStringLiteral("N"), ComboCode(c.group.from),
+                                         ComboCode(c.group.to))
+                   << MakeRangeCondition(QStringLiteral("L.NOTE"), QStringLiteral("C"), c.note.from, c.note.to)
+                   << MakeRangeCondition(QStringLiteral("H.CORPCD"), QStringLiteral("C"), ComboCode(c.corp.from),
+                                         ComboCode(c.corp.to))
+                   << MakeRangeCondition(QStringLiteral("H.ROADCD"), QStringLiteral("C"), ComboCode(c.road.from),
+                                         ComboCode(c.road.to))
+                   << MakeRangeCondition(QStringLiteral("H.CARNO"), QStringLiteral("N"), c.car.from.trimmed(),
+                                         c.car.to.trimmed())
+                   << MakeRangeCondition(QStringLiteral("H.ETCCARD"), QStringLiteral("C"), c.etc.from.trimmed(),
+                                         c.etc.to.trimmed())
+                   << MakeRangeCondition(QStringLiteral("H.DRIVER"), QStringLiteral("N"), ComboCode(c.driver.from),
+                                         ComboCode(c.driver.to));
         if (c.selectFlags) {
             static const char* const terms[] = {"(FLAG1<>'')", "(FLAG2<>'')", "(FLAG3<>'')",
                                                 "((FLAG1='') and (FLAG2='') and (FLAG3=''))"};

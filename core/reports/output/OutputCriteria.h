@@ -116,7 +116,7 @@ struct OutputQuery {
     bool summary = false; // QUERYTEXT carries its own order
 };
 // Throws ConversionError naming the range when a range value that must be
-// a number is none.
+// a number is none, or is longer than its column holds (SqlValue).
 OutputQuery BuildReportQuery(const OutputCriteria& c);
 // The design's own texts changed for the run: the flag names in the
 // headings of a flag format and, for the normal-2 layout, PRICEB printed

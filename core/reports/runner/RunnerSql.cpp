@@ -5,8 +5,6 @@
 #include "core/text/SqlCondition.h"
 #include "core/text/TextUtil.h"
 
-#include <QRegularExpression>
-
 namespace reports {
 
 namespace {
@@ -21,14 +19,6 @@ void CheckOperator(const QString& op)
         throw ConversionError(QStringLiteral("'%1' は比較演算子ではありません").arg(op));
 }
 
-const QString& CheckedNumber(const QString& s)
-{
-    static const QRegularExpression number(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!s.isEmpty() && !number.match(s).hasMatch())
-        throw ConversionError(FloatErrorText(s));
-    return s;
-}
-
 } // namespace
 
 QString MakeRangeCondition(const QString& fieldName, const QString& kind, const QString& fromValue,
@@ -40,12 +30,16 @@ QString MakeRangeCondition(const QString& fieldName, const QString& kind, const 
         f = TrimRightCtl(fromValue);
         t = TrimRightCtl(toValue);
     } else if (numeric) {
-        f = CheckedNumber(KeepNumeric(TrimRightCtl(fromValue)));
-        t = CheckedNumber(KeepNumeric(TrimRightCtl(toValue)));
+        f = KeepNumeric(TrimRightCtl(fromValue));
+        t = KeepNumeric(TrimRightCtl(toValue));
     }
     if (f.isEmpty() && t.isEmpty())
         return QString();
-    const auto literal = [numeric](const QString& v) { return numeric ? v : SqlQuote(v); };
+    // Both bounds are checked before anything is built: a number that is
+    // none or a text longer than its column names its range.
+    const QString literalKind = numeric ? QStringLiteral("N") : QStringLiteral("C");
+    const QString lf = f.isEmpty() ? QString() : SqlValue(fieldName, literalKind, f);
+    const QString lt = t.isEmpty() ? QString() : SqlValue(fieldName, literalKind, t);
 
     if (f == t || (!f.isEmpty() && t.isEmpty() && !op.isEmpty())) {
         CheckOperator(op);
@@ -53,18 +47,17 @@ QString MakeRangeCondition(const QString& fieldName, const QString& kind, const 
         return SqlCondition(fieldName, numeric ? QStringLiteral("N") : QStringLiteral("S"), f, f, op);
     }
 
-    if (!f.isEmpty() && !t.isEmpty()) {
-        const bool swap = numeric ? f.toDouble() > t.toDouble() : SjisEncode(f) > SjisEncode(t);
-        if (swap)
-            std::swap(f, t);
-    }
+    const bool swap = !f.isEmpty() && !t.isEmpty()
+        && (numeric ? f.toDouble() > t.toDouble() : SjisEncode(f) > SjisEncode(t));
+    const QString low = swap ? lt : lf;
+    const QString high = swap ? lf : lt;
     QString c = QStringLiteral("(");
-    if (!f.isEmpty())
-        c += fieldName + QLatin1String(">=") + literal(f);
-    if (!f.isEmpty() && !t.isEmpty())
+    if (!low.isEmpty())
+        c += fieldName + QLatin1String(">=") + low;
+    if (!low.isEmpty() && !high.isEmpty())
         c += QLatin1String(" and ");
-    if (!t.isEmpty())
-        c += fieldName + QLatin1String("<=") + literal(t);
+    if (!high.isEmpty())
+        c += fieldName + QLatin1String("<=") + high;
     return c + QLatin1String(") ");
 }
 

@@ -9,9 +9,10 @@
 namespace reports {
 
 // One condition "(...) " or the empty text. Kind "C" and "DT" are quoted,
-// "N" keeps its digits, "." and "-" and must then be a plain number (else
-// ConversionError); two "N" bounds are ordered as numbers. Any other kind
-// gives the empty text.
+// "N" keeps its digits, "." and "-" and must then be a plain number; both
+// bounds go through SqlValue, so a number that is none or a text longer
+// than its column raises ConversionError naming the range. Two "N" bounds
+// are ordered as numbers. Any other kind gives the empty text.
 QString MakeRangeCondition(const QString& fieldName, const QString& kind, const QString& fromValue,
                            const QString& toValue, const QString& op = QString());
 
