@@ -58,7 +58,9 @@ bool DatePicker::currentSectionFull() const
 void DatePicker::keyPressEvent(QKeyEvent* event)
 {
     if (IsDigitKey(event)) {
-        if (typing_ != Typing::InSection)
+        // A section cut short (by Backspace) takes the digit after what is
+        // left of it.
+        if (typing_ != Typing::InSection && (lineEdit()->hasSelectedText() || currentSectionFull()))
             selectSectionAtCaret();
         const Section before = currentSection();
         QDateEdit::keyPressEvent(event);

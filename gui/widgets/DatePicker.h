@@ -8,9 +8,9 @@
 #include <QSpinBox>
 
 // A day as "yyyy/MM/dd" with a calendar to pick it from. A digit typed
-// where no section is being typed replaces the section the caret stands
-// in (the first one of a wider selection); a "/" typed right after a full
-// section only confirms the step Qt has already made to the next one.
+// where no section is being typed replaces the full section the caret
+// stands in (the first one of a wider selection); a "/" typed right after
+// a full section only confirms the step Qt has already made to the next.
 // Arrows, Up and Down and the calendar work as in Qt's edit.
 class DatePicker : public QDateEdit {
     Q_OBJECT

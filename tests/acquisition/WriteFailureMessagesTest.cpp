@@ -13,10 +13,10 @@
 #include "gui/reports/ReportRunnerFrame.h"
 
 #include "EditWindowFixture.h"
+#include "support/FileBytes.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -28,19 +28,6 @@ namespace {
 using Answer = platform::Notifier::Answer;
 
 const QByteArray kOld = "\"earlier\",\r\n";
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // The box of a window that writes the file itself.
 QString Told(const QString& path, const QString& reason)
@@ -78,25 +65,25 @@ protected:
         {
             SCOPED_TRACE("full disk");
             const QString target = folder + U("/full.csv");
-            WriteRaw(target, kOld);
+            PutFileBytes(target, kOld);
             fakes.notifier->shown.clear();
             {
                 FaultGuard full(ENOSPC, target);
                 save(target);
             }
             EXPECT_EQ(lastText(), Told(target, SystemErrorText(ENOSPC)));
-            EXPECT_EQ(ReadAll(target), kOld);
+            EXPECT_EQ(FileBytes(target), kOld);
             EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{U("full.csv")});
         }
         {
             SCOPED_TRACE("path through a file");
             const QString plain = tmp.path() + U("/plain");
-            WriteRaw(plain, kOld);
+            PutFileBytes(plain, kOld);
             const QString target = plain + U("/x.csv");
             fakes.notifier->shown.clear();
             save(target);
             EXPECT_EQ(lastText(), Told(target, SystemErrorText(ENOTDIR)));
-            EXPECT_EQ(ReadAll(plain), kOld);
+            EXPECT_EQ(FileBytes(plain), kOld);
         }
     }
 };
@@ -147,13 +134,13 @@ TEST_F(WriteFailures, PurgeBackup)
     form.Ed_Month->setValue(5);
     ASSERT_TRUE(form.Ck_BakupCSV->isChecked());
     const QString target = folder + U("/202405以前ﾃﾞｰﾀ_240512_0800処理分.CSV");
-    WriteRaw(target, kOld);
+    PutFileBytes(target, kOld);
     fakes.notifier->answers = {Answer::Yes, Answer::Yes};
     {
         FaultGuard full(ENOSPC, target);
         form.Bt_DEL->click();
     }
     EXPECT_EQ(lastText(), U("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙに書き込めません。\r") + target + U("\r") + SystemErrorText(ENOSPC));
-    EXPECT_EQ(ReadAll(target), kOld);
+    EXPECT_EQ(FileBytes(target), kOld);
     EXPECT_EQ(udb.rows(U("select UDATE from USEHIST")), QStringList{U("20240502")});
 }

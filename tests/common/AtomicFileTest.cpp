@@ -1,5 +1,6 @@
 #include "core/base/Errors.h"
 #include "core/files/AtomicFile.h"
+#include "support/FileBytes.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -13,19 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Only the target is left in the folder: no temporary file stays behind.
 QStringList entries(const QString& dir)
@@ -45,11 +33,11 @@ TEST(AtomicFile, ReplacesAndCreatesWholeFiles)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tolvex.ini"));
     WriteFileAtomically(path, "first\r\n");
-    EXPECT_EQ(readAll(path), QByteArray("first\r\n"));
+    EXPECT_EQ(FileBytes(path), QByteArray("first\r\n"));
     WriteFileAtomically(path, "second\r\n");
-    EXPECT_EQ(readAll(path), QByteArray("second\r\n"));
+    EXPECT_EQ(FileBytes(path), QByteArray("second\r\n"));
     WriteFileAtomically(path, QByteArray());
-    EXPECT_EQ(readAll(path), QByteArray());
+    EXPECT_EQ(FileBytes(path), QByteArray());
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("tolvex.ini")});
 }
 
@@ -71,7 +59,7 @@ TEST(AtomicFile, RefusedBytesKeepTheOldFile)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.csv"));
-        writeRaw(path, old);
+        PutFileBytes(path, old);
         FaultGuard guard({c.failAfter, c.err});
         // The program's words naming the file, the system's reason after them.
         const QString told = U("ﾌｧｲﾙ %1 に書き込めませんでした。\r").arg(path) + SystemErrorText(c.err);
@@ -91,7 +79,7 @@ TEST(AtomicFile, RefusedBytesKeepTheOldFile)
                 }
             }
         }
-        EXPECT_EQ(readAll(path), old);
+        EXPECT_EQ(FileBytes(path), old);
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.csv")});
     }
 }
@@ -101,11 +89,11 @@ TEST(AtomicFile, KeepsPermissionsAndFollowsLinks)
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("real.ini"));
     const QString link = dir.filePath(QStringLiteral("link.ini"));
-    writeRaw(real, "old");
+    PutFileBytes(real, "old");
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
     ASSERT_TRUE(QFile::link(real, link));
     WriteFileAtomically(link, "new");
-    EXPECT_EQ(readAll(real), QByteArray("new"));
+    EXPECT_EQ(FileBytes(real), QByteArray("new"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
@@ -118,7 +106,7 @@ TEST(AtomicFile, AppendAddsToTheEndOrCreates)
     const QString path = dir.filePath(QStringLiteral("Exec.log"));
     AppendFileAtomically(path, "a\r\n");
     AppendFileAtomically(path, "b\r\n");
-    EXPECT_EQ(readAll(path), QByteArray("a\r\nb\r\n"));
+    EXPECT_EQ(FileBytes(path), QByteArray("a\r\nb\r\n"));
 }
 
 TEST(AtomicFile, UnwritableFolderIsReportedAndKeepsTheFile)
@@ -127,11 +115,11 @@ TEST(AtomicFile, UnwritableFolderIsReportedAndKeepsTheFile)
         GTEST_SKIP() << "root writes into read-only folders";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.csv"));
-    writeRaw(path, "old");
+    PutFileBytes(path, "old");
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
     EXPECT_FALSE(TryWriteFileAtomically(path, "new"));
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    EXPECT_EQ(readAll(path), QByteArray("old"));
+    EXPECT_EQ(FileBytes(path), QByteArray("old"));
 }
 
 // A folder that cannot hold files, even for root: the path goes through a
@@ -140,14 +128,14 @@ TEST(AtomicFile, PathThroughAFileIsRefusedWithItsReason)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("plain"));
-    writeRaw(file, "old");
+    PutFileBytes(file, "old");
     const QString path = file + QStringLiteral("/a.csv");
     QString error;
     EXPECT_FALSE(TryWriteFileAtomically(path, "new", &error));
     EXPECT_EQ(error, U("ﾌｧｲﾙ %1 に書き込めませんでした。\r").arg(path) + SystemErrorText(ENOTDIR));
     EXPECT_FALSE(TryAppendFileAtomically(path, "new", &error));
     EXPECT_EQ(error, U("ﾌｧｲﾙ %1 に書き込めませんでした。\r").arg(path) + SystemErrorText(ENOTDIR));
-    EXPECT_EQ(readAll(file), QByteArray("old"));
+    EXPECT_EQ(FileBytes(file), QByteArray("old"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("plain")});
 }
 
@@ -185,16 +173,16 @@ TEST(AtomicFile, RealFullFileSystemKeepsTheOldFile)
 
     const QString path = mnt + QStringLiteral("/tolvex.ini");
     const QByteArray old = "[CONFIG]\r\nRUNCOUNT=3\r\n";
-    writeRaw(path, old);
+    PutFileBytes(path, old);
     try {
         WriteFileAtomically(path, QByteArray(200 * 1024, 'x'));
         ADD_FAILURE() << "no error";
     } catch (const TvError& e) {
         EXPECT_EQ(e.message(), U("ﾌｧｲﾙ %1 に書き込めませんでした。\r").arg(path) + SystemErrorText(ENOSPC));
     }
-    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(FileBytes(path), old);
     EXPECT_EQ(entries(mnt), QStringList{QStringLiteral("tolvex.ini")});
     // What fits still goes through.
     WriteFileAtomically(path, "[CONFIG]\r\n");
-    EXPECT_EQ(readAll(path), QByteArray("[CONFIG]\r\n"));
+    EXPECT_EQ(FileBytes(path), QByteArray("[CONFIG]\r\n"));
 }
