@@ -66,21 +66,6 @@ bool writeAll(int fd, const QByteArray& bytes, const InjectedWriteFault* fault, 
     return true;
 }
 
-} // namespace
-
-QString FileWriteFailedText(const QString& path, const QString& reason)
-{
-    return QStringLiteral("ﾌｧｲﾙ %1 に書き込めませんでした。").arg(QDir::toNativeSeparators(path)) + kCr + reason;
-}
-
-void InjectWriteFaultForTesting(std::optional<InjectedWriteFault> fault, const QString& onlyPath)
-{
-    g_fault = fault;
-    g_faultPath = onlyPath.isEmpty() ? QString() : QFileInfo(onlyPath).absoluteFilePath();
-}
-
-namespace {
-
 // Writes PATH; false with the system's REASON when that failed.
 bool writeOrReason(const QString& path, const QByteArray& bytes, QString* reason)
 {
@@ -183,6 +168,17 @@ bool failWith(const QString& path, const QString& reason, QString* error)
 }
 
 } // namespace
+
+QString FileWriteFailedText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("ﾌｧｲﾙ %1 に書き込めませんでした。").arg(QDir::toNativeSeparators(path)) + kCr + reason;
+}
+
+void InjectWriteFaultForTesting(std::optional<InjectedWriteFault> fault, const QString& onlyPath)
+{
+    g_fault = fault;
+    g_faultPath = onlyPath.isEmpty() ? QString() : QFileInfo(onlyPath).absoluteFilePath();
+}
 
 bool TryWriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
