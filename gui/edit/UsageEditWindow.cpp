@@ -12,6 +12,7 @@
 #include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/DatePicker.h"
+#include "gui/widgets/Named.h"
 #include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
 #include "core/text/Utf8Text.h"
@@ -34,13 +35,6 @@
 namespace {
 
 const QString kGetMaint = QStringLiteral("GETMAINT");
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/DatePicker.h"
+#include "gui/widgets/Named.h"
 #include "gui/widgets/WindowLayout.h"
 #include "core/text/Utf8Text.h"
 
@@ -53,17 +54,9 @@ const char* const kServiceExplain = "https://www.etc-meisai.jp/soukou_meisai_exp
 const char* const kEngineSite = "https://firebirdsql.org/";
 const char* const kPdfReaderSite = "https://get.adobe.com/reader/";
 
-template <class W, class P>
-W* Named(P* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // Creates the control held by MEMBER, named after the member.
 #define MAKE(member, parent) \
-    (member = Named<std::remove_pointer_t<decltype(member)>>(parent, #member))
+    (member = Named(new std::remove_pointer_t<decltype(member)>(parent), #member))
 
 QLabel* Caption(QWidget* parent, const QString& text, int width = 0)
 {
@@ -250,7 +243,7 @@ void MainWindowUi::BuildControls(QMainWindow* window)
         {&Tb_FreeMain, "Tb_FreeMain", "(Free)"},
     };
     for (const Page& p : pages) {
-        *p.tab = Named<QWidget>(Pg_Main, p.name);
+        *p.tab = Named(new QWidget(Pg_Main), p.name);
         Pg_Main->addTab(*p.tab, T(p.caption));
     }
 
@@ -362,14 +355,14 @@ void MainWindowUi::BuildMainTab()
         rows->setSpacing(4);
         for (const Range& r : ranges) {
             auto* row = HBox();
-            *r.caption = Named<QLabel>(tab, r.captionName);
+            *r.caption = Named(new QLabel(tab), r.captionName);
             (*r.caption)->setText(T(r.text));
             (*r.caption)->setFixedWidth(kCaptionWidth);
-            *r.from = RangeCombo(Named<QComboBox>(tab, r.fromName));
-            *r.fr = Named<QLabel>(tab, r.frName);
+            *r.from = RangeCombo(Named(new QComboBox(tab), r.fromName));
+            *r.fr = Named(new QLabel(tab), r.frName);
             (*r.fr)->setText(T("～"));
-            *r.to = RangeCombo(Named<QComboBox>(tab, r.toName));
-            *r.reload = Named<QPushButton>(tab, r.reloadName);
+            *r.to = RangeCombo(Named(new QComboBox(tab), r.toName));
+            *r.reload = Named(new QPushButton(tab), r.reloadName);
             ReloadButton(*r.reload);
             row->addWidget(*r.caption);
             row->addWidget(*r.from);
@@ -409,7 +402,7 @@ void MainWindowUi::BuildMainTab()
         for (const Btn& b : buttons) {
             if (b.button == &Bt_Close)
                 bar->addStretch();
-            *b.button = Named<QPushButton>(tab, b.name);
+            *b.button = Named(new QPushButton(tab), b.name);
             (*b.button)->setText(T(b.caption));
             if (b.hint)
                 (*b.button)->setToolTip(T(b.hint));
@@ -456,7 +449,7 @@ void MainWindowUi::BuildEntryTab()
         {&Tb_Other, "Tb_Other", "その他"},
     };
     for (const Page& p : pages) {
-        *p.tab = Named<QWidget>(Pg_Entry, p.name);
+        *p.tab = Named(new QWidget(Pg_Entry), p.name);
         Pg_Entry->addTab(*p.tab, T(p.caption));
     }
 
@@ -525,13 +518,13 @@ void MainWindowUi::BuildEntryTab()
          &Bt_InportG, "Bt_InportG", &Bt_AllDelG, "Bt_AllDelG"},
     };
     for (const Simple& s : simple) {
-        *s.grid = Named<DataGrid>(s.tab, s.gridName);
+        *s.grid = Named(new DataGrid(s.tab), s.gridName);
         auto* page = GridPage(s.tab, *s.grid);
-        *s.panel = Named<QFrame>(s.tab, s.panelName);
+        *s.panel = Named(new QFrame(s.tab), s.panelName);
         auto* row = ButtonPanel(*s.panel);
-        *s.nav = Named<RecordNavigator>(*s.panel, s.navName);
-        *s.importBt = Named<QPushButton>(*s.panel, s.importName);
-        *s.delAll = Named<QPushButton>(*s.panel, s.delAllName);
+        *s.nav = Named(new RecordNavigator(*s.panel), s.navName);
+        *s.importBt = Named(new QPushButton(*s.panel), s.importName);
+        *s.delAll = Named(new QPushButton(*s.panel), s.delAllName);
         row->addWidget(*s.nav);
         row->addWidget(*s.importBt);
         row->addWidget(*s.delAll);
@@ -668,7 +661,7 @@ void MainWindowUi::BuildConfigPanels()
         QLineEdit** edits[] = {&Ed_FLAG1, &Ed_FLAG2, &Ed_FLAG3};
         const char* editNames[] = {"Ed_FLAG1", "Ed_FLAG2", "Ed_FLAG3"};
         for (int i = 0; i < 3; ++i) {
-            *edits[i] = Named<QLineEdit>(names, editNames[i]);
+            *edits[i] = Named(new QLineEdit(names), editNames[i]);
             LimitSjisBytes(*edits[i], 8);
             (*edits[i])->setFixedWidth(120);
             nr->addWidget(Caption(names, T("区分%1").arg(i + 1)), i, 0);
@@ -739,7 +732,7 @@ void MainWindowUi::BuildConfigPanels()
         const char* editNames[] = {"Ed_MyAdd1", "Ed_MyAdd2", "Ed_MyName"};
         const char* captions[] = {"住所1", "住所2", "名称"};
         for (int i = 0; i < 3; ++i) {
-            *edits[i] = Named<QLineEdit>(user, editNames[i]);
+            *edits[i] = Named(new QLineEdit(user), editNames[i]);
             LimitSjisBytes(*edits[i], 30);
             ur->addWidget(Caption(user, T(captions[i])), i, 0);
             ur->addWidget(*edits[i], i, 1);
@@ -787,13 +780,13 @@ void MainWindowUi::BuildRoadTab()
     QHBoxLayout* rows[4] = {};
     int i = 0;
     for (const Page& p : pages) {
-        *p.tab = Named<QWidget>(Pg_RoadM, p.tabName);
+        *p.tab = Named(new QWidget(Pg_RoadM), p.tabName);
         Pg_RoadM->addTab(*p.tab, T(p.caption));
-        *p.grid = Named<DataGrid>(*p.tab, p.gridName);
+        *p.grid = Named(new DataGrid(*p.tab), p.gridName);
         auto* page = GridPage(*p.tab, *p.grid);
-        *p.panel = Named<QFrame>(*p.tab, p.panelName);
+        *p.panel = Named(new QFrame(*p.tab), p.panelName);
         rows[i] = ButtonPanel(*p.panel);
-        *p.nav = Named<RecordNavigator>(*p.panel, p.navName);
+        *p.nav = Named(new RecordNavigator(*p.panel), p.navName);
         rows[i]->addWidget(*p.nav);
         rows[i]->addStretch();
         page->addWidget(*p.panel);
