@@ -4,7 +4,10 @@
 #include "core/reports/output/OutputRun.h"
 #include "core/settings/Ini.h"
 #include "gui/main/MainWindow.h"
+#include "gui/reports/ReportCriteriaPanel.h"
 #include "gui/reports/ReportRunnerFrame.h"
+#include "gui/widgets/Named.h"
+#include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
 #include "core/text/Utf8Text.h"
 
@@ -19,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -28,13 +30,6 @@ using reports::OutputFormat;
 using reports::OutputLayout;
 
 namespace {
-
-template <typename W>
-W* Named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 const QString kConfig = QStringLiteral("CONFIG");
 const QString kPrinter = QStringLiteral("PRINTER");
@@ -74,76 +69,22 @@ OutputWindow::~OutputWindow() = default;
 void OutputWindow::build()
 {
     auto* top = new QVBoxLayout(this);
+    WindowLayout::Outer(top);
+    // As large as what it shows: the window shrinks when the format panels
+    // hide and grows when one shows, everything above them staying put.
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    auto* criteria = new ReportCriteriaPanel(this);
+    static_cast<ReportCriteriaControls&>(*this) = *criteria;
+    top->addWidget(criteria);
+    QGridLayout* box = criteria->boxLayout();
+    box->setHorizontalSpacing(3 * WindowLayout::Spacing);
 
-    auto* printerRow = new QHBoxLayout;
-    printerRow->addWidget(new QLabel(T("ﾌﾟﾘﾝﾀｰ"), this));
-    Fr_UPR21 = new ReportRunnerFrame(this);
-    Fr_UPR21->setObjectName(QStringLiteral("Fr_UPR21"));
-    printerRow->addWidget(Fr_UPR21);
-    printerRow->addStretch();
-    top->addLayout(printerRow);
-
-    Gb_Print = Named(new QGroupBox(T("出力の指定"), this), "Gb_Print");
-    top->addWidget(Gb_Print);
-    auto* print = new QVBoxLayout(Gb_Print);
-
-    // Period and ranges.
-    auto* criteria = new QGridLayout;
-    print->addLayout(criteria);
-    criteria->addWidget(new QLabel(T("期間"), Gb_Print), 0, 0);
-    Dt_Date1 = Named(new DatePicker(Gb_Print), "Dt_Date1");
-    Dt_Date2 = Named(new DatePicker(Gb_Print), "Dt_Date2");
-    for (QDateEdit* d : {Dt_Date1, Dt_Date2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        d->setCalendarPopup(true);
-    }
-    criteria->addWidget(Dt_Date1, 0, 1);
-    criteria->addWidget(new QLabel(T("～"), Gb_Print), 0, 2);
-    criteria->addWidget(Dt_Date2, 0, 3);
-    const auto range = [&](int row, QLabel* label, QComboBox*& from, const char* fromName, QComboBox*& to,
-                           const char* toName) {
-        criteria->addWidget(label, row, 0);
-        from = Named(new QComboBox(Gb_Print), fromName);
-        to = Named(new QComboBox(Gb_Print), toName);
-        for (QComboBox* c : {from, to}) {
-            c->setEditable(true);
-            c->setMinimumWidth(180);
-        }
-        criteria->addWidget(from, row, 1);
-        criteria->addWidget(new QLabel(T("～"), Gb_Print), row, 2);
-        criteria->addWidget(to, row, 3);
-    };
-    range(1, new QLabel(T("車両番号"), Gb_Print), Cb_CAR1, "Cb_CAR1", Cb_CAR2, "Cb_CAR2");
-    range(2, new QLabel(T("ETC番号"), Gb_Print), Cb_ETC1, "Cb_ETC1", Cb_ETC2, "Cb_ETC2");
-    range(3, new QLabel(T("ﾄﾞﾗｲﾊﾞｰ"), Gb_Print), Cb_DRV1, "Cb_DRV1", Cb_DRV2, "Cb_DRV2");
-    range(4, new QLabel(T("ｸﾞﾙｰﾌﾟ"), Gb_Print), Cb_GRP1, "Cb_GRP1", Cb_GRP2, "Cb_GRP2");
-    Lb_NOT = Named(new QLabel(T("(汎用項目)"), Gb_Print), "Lb_NOT");
-    range(5, Lb_NOT, Cb_NOT1, "Cb_NOT1", Cb_NOT2, "Cb_NOT2");
-    range(6, new QLabel(T("道路会社"), Gb_Print), Cb_COP1, "Cb_COP1", Cb_COP2, "Cb_COP2");
-    range(7, new QLabel(T("道路名"), Gb_Print), Cb_ROD1, "Cb_ROD1", Cb_ROD2, "Cb_ROD2");
-
-    // Allocation filter.
-    Pn_Furi = Named(new QWidget(Gb_Print), "Pn_Furi");
-    auto* furi = new QHBoxLayout(Pn_Furi);
-    furi->setContentsMargins(0, 0, 0, 0);
-    furi->addWidget(new QLabel(T("振分抽出"), Pn_Furi));
-    Rb_FuriAll = Named(new QRadioButton(T("全て"), Pn_Furi), "Rb_FuriAll");
-    Rb_FuriSel = Named(new QRadioButton(T("選択"), Pn_Furi), "Rb_FuriSel");
-    Ck_FLAG1 = Named(new QCheckBox(Pn_Furi), "Ck_FLAG1");
-    Ck_FLAG2 = Named(new QCheckBox(Pn_Furi), "Ck_FLAG2");
-    Ck_FLAG3 = Named(new QCheckBox(Pn_Furi), "Ck_FLAG3");
-    Ck_FLAGm = Named(new QCheckBox(T("未処理"), Pn_Furi), "Ck_FLAGm");
-    for (QWidget* w : std::initializer_list<QWidget*>{Rb_FuriAll, Rb_FuriSel, Ck_FLAG1, Ck_FLAG2, Ck_FLAG3, Ck_FLAGm})
-        furi->addWidget(w);
-    furi->addStretch();
-    print->addWidget(Pn_Furi);
-    for (QRadioButton* r : {Rb_FuriAll, Rb_FuriSel})
-        connect(r, &QRadioButton::clicked, this, [this] { Rb_FuriAllClick(); });
-
-    // Print format.
+    // Print format and options, beside the criteria.
+    auto* right = new QVBoxLayout;
+    WindowLayout::Nested(right);
     Pn_P_Fmt = Named(new QWidget(Gb_Print), "Pn_P_Fmt");
     auto* fmt = new QVBoxLayout(Pn_P_Fmt);
-    fmt->setContentsMargins(0, 0, 0, 0);
+    WindowLayout::Nested(fmt);
     fmt->addWidget(new QLabel(T("印刷書式"), Pn_P_Fmt));
     Rb_P_v24 = Named(new QRadioButton(T("明細表/通常版(縦) ･･･ 利用日時、利用IC(自/至)、利用金額..."), Pn_P_Fmt), "Rb_P_v24");
     Rb_P_v27 = Named(new QRadioButton(T("明細表/通常版②   ･･･ ↑利用金額＝割引前金額"), Pn_P_Fmt), "Rb_P_v27");
@@ -158,23 +99,39 @@ void OutputWindow::build()
         fmt->addWidget(r);
         connect(r, &QRadioButton::clicked, this, [this] { Rb_P_v24Click(); });
     }
-    print->addWidget(Pn_P_Fmt);
+    right->addWidget(Pn_P_Fmt);
+
+    auto* options = new QHBoxLayout;
+    WindowLayout::Nested(options);
+    options->addWidget(new QLabel(T("改ﾍﾟｰｼﾞ"), Gb_Print));
+    Ck_Page = Named(new QCheckBox(T("する"), Gb_Print), "Ck_Page");
+    options->addWidget(Ck_Page);
+    options->addSpacing(3 * WindowLayout::Spacing);
+    options->addWidget(new QLabel(T("総合計"), Gb_Print));
+    Ck_Last = Named(new QCheckBox(T("あり"), Gb_Print), "Ck_Last");
+    options->addWidget(Ck_Last);
+    options->addStretch();
+    right->addSpacing(2 * WindowLayout::Spacing);
+    right->addLayout(options);
+    box->addLayout(right, 0, 1, Qt::AlignTop);
+
     auto* bevel = new QFrame(Gb_Print);
     bevel->setFrameShape(QFrame::HLine);
-    print->addWidget(bevel);
+    bevel->setFrameShadow(QFrame::Sunken);
+    box->addWidget(bevel, 1, 0, 1, 2);
 
-    // Detail and summary formats: one panel shown at a time.
+    // Detail and summary formats: one panel shown at a time, at one place.
     auto* formats = new QButtonGroup(this);
     const auto radio = [&](QWidget* parent, QGridLayout* grid, OutputFormat f, int row, int col) {
         const reports::OutputFormatInfo& info = reports::FormatInfo(f);
-        auto* r = new QRadioButton(T(info.caption), parent);
-        r->setObjectName(QLatin1String(info.radio));
+        auto* r = Named(new QRadioButton(T(info.caption), parent), info.radio);
         Rb_Fmt[size_t(f)] = r;
         formats->addButton(r);
         grid->addWidget(r, row, col);
     };
     Pn_FmtD = Named(new QWidget(Gb_Print), "Pn_FmtD");
     auto* detail = new QGridLayout(Pn_FmtD);
+    WindowLayout::Nested(detail);
     detail->addWidget(new QLabel(T("【明細表】"), Pn_FmtD), 0, 0);
     for (int i = 0; i < 9; ++i)
         radio(Pn_FmtD, detail, OutputFormat(i), 1 + i % 3, i / 3);
@@ -183,10 +140,14 @@ void OutputWindow::build()
     Cb_K2_Val->hide();
     detail->addWidget(new QLabel(T("※ 2番目の 小計項目を選択可能です。"), Pn_FmtD), 4, 0, 1, 2);
     detail->addWidget(Cb_K2_Sel, 4, 2);
-    print->addWidget(Pn_FmtD);
+    // The allocation formats come and go with the extended layout; the
+    // columns before them keep their places.
+    detail->setColumnStretch(3, 1);
+    box->addWidget(Pn_FmtD, 2, 0, 1, 2);
 
     Pn_FmtC = Named(new QWidget(Gb_Print), "Pn_FmtC");
     auto* summary = new QGridLayout(Pn_FmtC);
+    WindowLayout::Nested(summary);
     summary->addWidget(new QLabel(T("【集計表】"), Pn_FmtC), 0, 0);
     const OutputFormat plain[] = {OutputFormat::CarSum,   OutputFormat::EtcSum,    OutputFormat::DriverSum,
                                   OutputFormat::DateSum,  OutputFormat::MonthSum,  OutputFormat::CarEtcSum,
@@ -203,18 +164,9 @@ void OutputWindow::build()
                                   OutputFormat::EtcCorpSum};
     for (int i = 0; i < 4; ++i)
         radio(Pn_FmtC, summary, corps[i], 1 + i, 3);
-    print->addWidget(Pn_FmtC);
-
-    // Options.
-    auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(T("改ﾍﾟｰｼﾞ"), Gb_Print));
-    Ck_Page = Named(new QCheckBox(T("する"), Gb_Print), "Ck_Page");
-    options->addWidget(Ck_Page);
-    options->addWidget(new QLabel(T("総合計"), Gb_Print));
-    Ck_Last = Named(new QCheckBox(T("あり"), Gb_Print), "Ck_Last");
-    options->addWidget(Ck_Last);
-    options->addStretch();
-    print->addLayout(options);
+    summary->setColumnStretch(4, 1);
+    // A row of its own, empty (and so taking no room) while the other shows.
+    box->addWidget(Pn_FmtC, 3, 0, 1, 2);
 
     // Buttons.
     const ReportButtons buttons = MakeReportButtons(this);
@@ -227,10 +179,15 @@ void OutputWindow::build()
     top->addLayout(buttons.row);
 }
 
-QList<QComboBox*> OutputWindow::RangeCombos() const
+void OutputWindow::ArrangeFormatPanels()
 {
-    return {Cb_CAR1, Cb_CAR2, Cb_ETC1, Cb_ETC2, Cb_DRV1, Cb_DRV2, Cb_GRP1,
-            Cb_GRP2, Cb_NOT1, Cb_NOT2, Cb_COP1, Cb_COP2, Cb_ROD1, Cb_ROD2};
+    // The two panels lie on top of each other: one height for both, so that
+    // a change between them moves nothing.
+    Pn_FmtD->ensurePolished();
+    Pn_FmtC->ensurePolished();
+    const int height = std::max(Pn_FmtD->sizeHint().height(), Pn_FmtC->sizeHint().height());
+    for (QWidget* panel : {Pn_FmtD, Pn_FmtC})
+        panel->setMinimumHeight(height);
 }
 
 QList<QRadioButton*> OutputWindow::LayoutRadios() const
@@ -301,8 +258,10 @@ bool OutputWindow::Open()
             c->setEditText(QString());
         }
 
-    if (!opened_)
+    if (!opened_) {
+        ArrangeFormatPanels();
         Rb_P_v24Click();
+    }
     return true;
 }
 
@@ -371,11 +330,6 @@ void OutputWindow::Rb_P_v24Click()
 void OutputWindow::Rb_FuriAllClick()
 {
     EnableFlagBoxes(flagFilter());
-}
-
-FlagFilter OutputWindow::flagFilter() const
-{
-    return {Rb_FuriAll, Rb_FuriSel, {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3}, Ck_FLAGm};
 }
 
 void OutputWindow::Bt_PRNClick(QObject* sender)

@@ -3,7 +3,7 @@
 // also previews the rows of the last fetch for the fetch run.
 #pragma once
 
-#include "gui/reports/FlagFilter.h"
+#include "gui/reports/ReportCriteriaPanel.h"
 
 #include "core/reports/output/OutputCriteria.h"
 #include "core/reports/ticket/TicketLayout.h"
@@ -25,7 +25,7 @@ class QPushButton;
 class QRadioButton;
 class ReportRunnerFrame;
 
-class OutputWindow : public QDialog {
+class OutputWindow : public QDialog, public ReportCriteriaControls {
     Q_OBJECT
 public:
     explicit OutputWindow(MainWindow& main, QWidget* parent = nullptr);
@@ -50,16 +50,6 @@ public:
     void Bt_PRNClick(QObject* sender);
 
     // ---- controls ---------------------------------------------------------------
-    ReportRunnerFrame* Fr_UPR21 = nullptr;
-    QDateEdit* Dt_Date1 = nullptr;
-    QDateEdit* Dt_Date2 = nullptr;
-    QComboBox *Cb_CAR1 = nullptr, *Cb_CAR2 = nullptr, *Cb_ETC1 = nullptr, *Cb_ETC2 = nullptr;
-    QComboBox *Cb_DRV1 = nullptr, *Cb_DRV2 = nullptr, *Cb_GRP1 = nullptr, *Cb_GRP2 = nullptr;
-    QComboBox *Cb_NOT1 = nullptr, *Cb_NOT2 = nullptr, *Cb_COP1 = nullptr, *Cb_COP2 = nullptr;
-    QComboBox *Cb_ROD1 = nullptr, *Cb_ROD2 = nullptr;
-    QLabel* Lb_NOT = nullptr;
-    QRadioButton *Rb_FuriAll = nullptr, *Rb_FuriSel = nullptr;
-    QCheckBox *Ck_FLAG1 = nullptr, *Ck_FLAG2 = nullptr, *Ck_FLAG3 = nullptr, *Ck_FLAGm = nullptr;
     QRadioButton *Rb_P_v24 = nullptr, *Rb_P_v27 = nullptr, *Rb_P_v25 = nullptr, *Rb_P_v26 = nullptr;
     QRadioButton *Rb_FmtTicket1 = nullptr, *Rb_FmtCalc = nullptr;
     // The detail and summary format radios in the order of reports::OutputFormat.
@@ -69,11 +59,9 @@ public:
     QCheckBox* Ck_Page = nullptr;
     QCheckBox* Ck_Last = nullptr;
     QPushButton *Bt_PRN = nullptr, *Bt_PRV = nullptr, *Bt_CSV = nullptr, *Bt_CLS = nullptr;
-    QGroupBox* Gb_Print = nullptr;
-    QWidget *Pn_P_Fmt = nullptr, *Pn_FmtD = nullptr, *Pn_FmtC = nullptr, *Pn_Furi = nullptr;
+    QWidget *Pn_P_Fmt = nullptr, *Pn_FmtD = nullptr, *Pn_FmtC = nullptr;
 
     QRadioButton* FormatRadio(reports::OutputFormat f) const { return Rb_Fmt[size_t(f)]; }
-    QList<QComboBox*> RangeCombos() const;
     QList<QRadioButton*> LayoutRadios() const; // v24, v27, v25, v26, ticket, summary
     bool OpenedOnce() const { return opened_; }
     // Ends the program once control is back in the event loop (a seam for tests).
@@ -83,8 +71,9 @@ public:
     void done(int result) override;
 
 private:
-    FlagFilter flagFilter() const;
     void build();
+    // The first showing: the two format panels made one height.
+    void ArrangeFormatPanels();
     void setLayoutRadio(QRadioButton* radio);
     QRadioButton* checkedLayoutRadio() const;
     // Leaves the four detail layouts unchecked (a ticket or summary choice stays).

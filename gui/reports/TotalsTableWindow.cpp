@@ -11,7 +11,10 @@
 #include "core/text/DateUtil.h"
 #include "core/text/TextUtil.h"
 #include "gui/main/MainWindow.h"
+#include "gui/reports/ReportCriteriaPanel.h"
 #include "gui/reports/ReportRunnerFrame.h"
+#include "gui/widgets/Named.h"
+#include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
 
 #include <QCheckBox>
@@ -31,14 +34,6 @@
 using namespace reports;
 
 namespace {
-
-template <typename T>
-T* Named(QWidget* parent, const char* name)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // A key label that, clicked, puts its key back to "--指定なし--".
 class KeyResetLabel : public QLabel {
@@ -77,77 +72,14 @@ TotalsTableWindow::~TotalsTableWindow() = default;
 void TotalsTableWindow::buildUi()
 {
     auto* top = new QVBoxLayout(this);
-    auto* printer = new QHBoxLayout;
-    printer->addWidget(new QLabel(QStringLiteral("ﾌﾟﾘﾝﾀｰ"), this));
-    Fr_UPR21 = new ReportRunnerFrame(this);
-    Fr_UPR21->setObjectName(QStringLiteral("Fr_UPR21"));
-    printer->addWidget(Fr_UPR21);
-    printer->addStretch();
-    top->addLayout(printer);
+    WindowLayout::Outer(top);
+    auto* criteria = new ReportCriteriaPanel(this);
+    static_cast<ReportCriteriaControls&>(*this) = *criteria;
+    top->addWidget(criteria);
 
-    Gb_Print = Named<QGroupBox>(this, "Gb_Print");
-    Gb_Print->setTitle(QStringLiteral("出力の指定"));
-    auto* grid = new QGridLayout(Gb_Print);
-    int row = 0;
-    const auto pair = [&](const QString& caption, QWidget* from, QWidget* to, QLabel* label = nullptr) {
-        grid->addWidget(label ? label : new QLabel(caption, Gb_Print), row, 0);
-        grid->addWidget(from, row, 1);
-        grid->addWidget(new QLabel(QStringLiteral("～"), Gb_Print), row, 2);
-        grid->addWidget(to, row, 3);
-        ++row;
-    };
-    Dt_Date1 = Named<DatePicker>(Gb_Print, "Dt_Date1");
-    Dt_Date2 = Named<DatePicker>(Gb_Print, "Dt_Date2");
-    for (QDateEdit* d : {Dt_Date1, Dt_Date2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        d->setCalendarPopup(true);
-    }
-    pair(QStringLiteral("期間"), Dt_Date1, Dt_Date2);
-    const auto range = [&](const QString& caption, QComboBox*& from, QComboBox*& to, const char* n1, const char* n2,
-                           QLabel* label = nullptr) {
-        from = Named<QComboBox>(Gb_Print, n1);
-        to = Named<QComboBox>(Gb_Print, n2);
-        for (QComboBox* c : {from, to}) {
-            c->setEditable(true);
-            c->setMinimumWidth(200);
-        }
-        pair(caption, from, to, label);
-    };
-    range(QStringLiteral("車両番号"), Cb_CAR1, Cb_CAR2, "Cb_CAR1", "Cb_CAR2");
-    range(QStringLiteral("ETC番号"), Cb_ETC1, Cb_ETC2, "Cb_ETC1", "Cb_ETC2");
-    range(QStringLiteral("ﾄﾞﾗｲﾊﾞｰ"), Cb_DRV1, Cb_DRV2, "Cb_DRV1", "Cb_DRV2");
-    range(QStringLiteral("ｸﾞﾙｰﾌﾟ"), Cb_GRP1, Cb_GRP2, "Cb_GRP1", "Cb_GRP2");
-    Lb_NOT = Named<QLabel>(Gb_Print, "Lb_NOT");
-    Lb_NOT->setText(QStringLiteral("(汎用項目)"));
-    range(QString(), Cb_NOT1, Cb_NOT2, "Cb_NOT1", "Cb_NOT2", Lb_NOT);
-    range(QStringLiteral("道路会社"), Cb_COP1, Cb_COP2, "Cb_COP1", "Cb_COP2");
-    range(QStringLiteral("道路名"), Cb_ROD1, Cb_ROD2, "Cb_ROD1", "Cb_ROD2");
-
-    Pn_Furi = Named<QWidget>(Gb_Print, "Pn_Furi");
-    auto* furi = new QHBoxLayout(Pn_Furi);
-    furi->setContentsMargins(0, 0, 0, 0);
-    furi->addWidget(new QLabel(QStringLiteral("振分抽出"), Pn_Furi));
-    Rb_FuriAll = Named<QRadioButton>(Pn_Furi, "Rb_FuriAll");
-    Rb_FuriAll->setText(QStringLiteral("全て"));
-    Rb_FuriSel = Named<QRadioButton>(Pn_Furi, "Rb_FuriSel");
-    Rb_FuriSel->setText(QStringLiteral("選択"));
-    furi->addWidget(Rb_FuriAll);
-    furi->addWidget(Rb_FuriSel);
-    Ck_FLAG1 = Named<QCheckBox>(Pn_Furi, "Ck_FLAG1");
-    Ck_FLAG2 = Named<QCheckBox>(Pn_Furi, "Ck_FLAG2");
-    Ck_FLAG3 = Named<QCheckBox>(Pn_Furi, "Ck_FLAG3");
-    Ck_FLAGm = Named<QCheckBox>(Pn_Furi, "Ck_FLAGm");
-    Ck_FLAGm->setText(QStringLiteral("未処理"));
-    for (QCheckBox* c : {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3, Ck_FLAGm})
-        furi->addWidget(c);
-    furi->addStretch();
-    grid->addWidget(Pn_Furi, row++, 0, 1, 4);
-    for (QRadioButton* r : {Rb_FuriAll, Rb_FuriSel})
-        connect(r, &QRadioButton::clicked, this, &TotalsTableWindow::Rb_FuriAllClick);
-
-    Pn_Keys = Named<QWidget>(Gb_Print, "Pn_Keys");
+    Pn_Keys = Named(new QWidget(Gb_Print), "Pn_Keys");
     auto* keys = new QGridLayout(Pn_Keys);
-    keys->setContentsMargins(0, 0, 0, 0);
+    WindowLayout::Nested(keys);
     keys->addWidget(new QLabel(QStringLiteral("集計する項目を指定します"), Pn_Keys), 0, 0, 1, 3);
     const char* marks[] = {"①", "②", "③"};
     const char* keyNames[] = {"Cb_KEY1", "Cb_KEY2", "Cb_KEY3"};
@@ -158,15 +90,13 @@ void TotalsTableWindow::buildUi()
     QCheckBox** boxes[] = {&Ck_KEY1, &Ck_KEY2, &Ck_KEY3};
     for (int k = 0; k < kTotalsKeyCount; ++k) {
         keys->addWidget(new QLabel(QString::fromUtf8(marks[k]), Pn_Keys), k + 1, 0);
-        QComboBox* c = *combos[k] = Named<QComboBox>(Pn_Keys, keyNames[k]);
+        QComboBox* c = *combos[k] = Named(new QComboBox(Pn_Keys), keyNames[k]);
         c->setEditable(true);
         keys->addWidget(c, k + 1, 1);
-        QLabel* l = *labels[k] = new KeyResetLabel(c, Pn_Keys);
-        l->setObjectName(QLatin1String(labelNames[k]));
+        QLabel* l = *labels[k] = Named(new KeyResetLabel(c, Pn_Keys), labelNames[k]);
         l->setText(k == 0 ? QStringLiteral("※選択必須") : QStringLiteral("※未選択可"));
         keys->addWidget(l, k + 1, 2);
-        *boxes[k] = Named<QCheckBox>(Pn_Keys, boxNames[k]);
-        (*boxes[k])->setText(QStringLiteral("する"));
+        *boxes[k] = Named(new QCheckBox(QStringLiteral("する"), Pn_Keys), boxNames[k]);
     }
     auto* breaks = new QHBoxLayout;
     breaks->addWidget(new QLabel(QStringLiteral("改ﾍﾟｰｼﾞ？"), Pn_Keys));
@@ -176,8 +106,8 @@ void TotalsTableWindow::buildUi()
     breaks->addStretch();
     Ck_KEY3->hide();
     keys->addLayout(breaks, 4, 0, 1, 3);
-    grid->addWidget(Pn_Keys, row++, 0, 1, 4);
-    top->addWidget(Gb_Print);
+    keys->setColumnStretch(3, 1);
+    criteria->boxLayout()->addWidget(Pn_Keys, 1, 0);
 
     const ReportButtons buttons = MakeReportButtons(this);
     Bt_PRN = buttons.print;
@@ -234,16 +164,6 @@ void TotalsTableWindow::saveKeys()
     } catch (const std::exception& e) {
         platform::notifier().error(ReportRunnerFrame::MessageOf(e));
     }
-}
-
-void TotalsTableWindow::Rb_FuriAllClick()
-{
-    EnableFlagBoxes(flagFilter());
-}
-
-FlagFilter TotalsTableWindow::flagFilter() const
-{
-    return {Rb_FuriAll, Rb_FuriSel, {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3}, Ck_FLAGm};
 }
 
 void TotalsTableWindow::refreshRanges()

@@ -3,7 +3,7 @@
 // (RunTotalsTable) and printed, previewed or saved by the report frame.
 #pragma once
 
-#include "gui/reports/FlagFilter.h"
+#include "gui/reports/ReportCriteriaPanel.h"
 
 #include "core/reports/totals/TotalsTable.h"
 
@@ -22,24 +22,12 @@ class QRadioButton;
 class QWidget;
 class ReportRunnerFrame;
 
-class TotalsTableWindow : public QDialog {
+class TotalsTableWindow : public QDialog, public ReportCriteriaControls {
     Q_OBJECT
 public:
     explicit TotalsTableWindow(MainWindow& main, QWidget* parent = nullptr);
     ~TotalsTableWindow() override;
 
-    ReportRunnerFrame* Fr_UPR21 = nullptr;
-    QGroupBox* Gb_Print = nullptr;
-    QDateEdit* Dt_Date1 = nullptr;
-    QDateEdit* Dt_Date2 = nullptr;
-    QComboBox *Cb_CAR1 = nullptr, *Cb_CAR2 = nullptr, *Cb_ETC1 = nullptr, *Cb_ETC2 = nullptr;
-    QComboBox *Cb_DRV1 = nullptr, *Cb_DRV2 = nullptr, *Cb_GRP1 = nullptr, *Cb_GRP2 = nullptr;
-    QComboBox *Cb_NOT1 = nullptr, *Cb_NOT2 = nullptr, *Cb_COP1 = nullptr, *Cb_COP2 = nullptr;
-    QComboBox *Cb_ROD1 = nullptr, *Cb_ROD2 = nullptr;
-    QLabel* Lb_NOT = nullptr;
-    QWidget* Pn_Furi = nullptr;
-    QRadioButton *Rb_FuriAll = nullptr, *Rb_FuriSel = nullptr;
-    QCheckBox *Ck_FLAG1 = nullptr, *Ck_FLAG2 = nullptr, *Ck_FLAG3 = nullptr, *Ck_FLAGm = nullptr;
     QWidget* Pn_Keys = nullptr;
     QComboBox *Cb_KEY1 = nullptr, *Cb_KEY2 = nullptr, *Cb_KEY3 = nullptr;
     QLabel *Lb_KEY1_TXT = nullptr, *Lb_KEY2_TXT = nullptr, *Lb_KEY3_TXT = nullptr;
@@ -63,11 +51,9 @@ protected:
     void done(int r) override;
 
 private:
-    FlagFilter flagFilter() const;
     void buildUi();
     void FormCreate();
     void saveKeys();
-    void Rb_FuriAllClick();
     void refreshRanges();
     std::array<QComboBox*, reports::kTotalsKeyCount> keyCombos() const { return {Cb_KEY1, Cb_KEY2, Cb_KEY3}; }
     std::array<QCheckBox*, reports::kTotalsKeyCount> keyBoxes() const { return {Ck_KEY1, Ck_KEY2, Ck_KEY3}; }

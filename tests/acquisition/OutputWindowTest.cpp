@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using reports::OutputFormat;
 
@@ -251,4 +252,71 @@ TEST_F(OutputWindowTest, PreviewPictureOfADetailList)
     };
     w.Bt_PRV->click();
     EXPECT_TRUE(shown);
+}
+
+// The format panels come and go with the layout chosen, and nothing else
+// moves: every control that stays keeps its place under the mouse, the
+// window gives up the panels' height for the ticket and takes it back for a
+// list or a summary, and the button row keeps to the window's bottom.
+TEST_F(OutputWindowTest, ALayoutChoiceMovesNothingThatStays)
+{
+    OutputWindow w(*main);
+    ASSERT_TRUE(w.Open());
+    w.show();
+    SettleLayouts();
+    const QList<QWidget*> panels{w.Pn_FmtD, w.Pn_FmtC};
+    const QList<QWidget*> buttons{w.Bt_PRN, w.Bt_PRV, w.Bt_CSV, w.Bt_CLS};
+    const auto inPanel = [&](const QWidget* c) {
+        for (const QWidget* p = c; p && p != &w; p = p->parentWidget())
+            if (panels.contains(p))
+                return true;
+        return false;
+    };
+    // Where each control that stays stands: buttons from the bottom edge,
+    // the rest from the top.
+    const auto places = [&] {
+        QMap<QWidget*, QPoint> at;
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            if (!c->isVisible() || inPanel(c))
+                continue;
+            const QPoint p = c->mapTo(&w, QPoint(0, 0));
+            at[c] = buttons.contains(c) ? QPoint(p.x(), w.height() - p.y()) : p;
+        }
+        return at;
+    };
+    const auto choose = [&](QRadioButton* r) {
+        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
+        SettleLayouts();
+        EXPECT_TRUE(r->isChecked()) << r->objectName().toStdString();
+    };
+
+    ASSERT_TRUE(w.Rb_P_v24->isChecked());
+    ASSERT_TRUE(w.Pn_FmtD->isVisible());
+    const QMap<QWidget*, QPoint> before = places();
+    const int listHeight = w.height();
+    ASSERT_GT(before.size(), 40);
+
+    choose(w.Rb_FmtTicket1);
+    EXPECT_FALSE(w.Pn_FmtD->isVisible());
+    EXPECT_FALSE(w.Pn_FmtC->isVisible());
+    EXPECT_LE(w.height(), listHeight - w.Pn_FmtD->height());
+    const QMap<QWidget*, QPoint> ticket = places();
+    EXPECT_EQ(ticket.size(), before.size());
+    for (auto it = ticket.begin(); it != ticket.end(); ++it)
+        EXPECT_EQ(it.value(), before.value(it.key(), QPoint(-1, -1))) << it.key()->objectName().toStdString();
+
+    // Back to panels: the summary's, the extended list's with its three
+    // allocation formats more, the normal list's.
+    for (QRadioButton* r : {w.Rb_FmtCalc, w.Rb_P_v25, w.Rb_P_v24}) {
+        SCOPED_TRACE(r->objectName().toStdString());
+        choose(r);
+        EXPECT_EQ(w.height(), listHeight);
+        const QMap<QWidget*, QPoint> now = places();
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_EQ(now.value(it.key(), QPoint(-1, -1)), it.value()) << it.key()->objectName().toStdString();
+    }
+    EXPECT_TRUE(w.Pn_FmtD->isVisible());
+    // The allocation formats stood beside the others, which did not move.
+    EXPECT_EQ(w.FormatRadio(OutputFormat::Car)->mapTo(&w, QPoint(0, 0)).y(),
+              w.FormatRadio(OutputFormat::CarFlag)->mapTo(&w, QPoint(0, 0)).y());
 }
