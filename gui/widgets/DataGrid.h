@@ -101,6 +101,9 @@ public:
     virtual bool SelectCell(int gridCol, int row);
     // Whether a cell is drawn highlighted, given the selection's answer.
     virtual bool HighlightCell(const QModelIndex& index, bool selected) const;
+    // The data column the current cell was last in (-1 before any): rows
+    // read again put the current cell back in it.
+    int lastColumn() const { return m_lastColumn; }
     // Re-applies the fixed counts after the columns changed.
     virtual void LayoutChanged();
 

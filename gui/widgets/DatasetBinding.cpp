@@ -17,6 +17,7 @@
 #include <QValidator>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -170,9 +171,20 @@ void BindGrid(DbDataset* ds, DataGrid* grid, RecordNavigator* nav)
     ShowDatasetErrors(ds);
 
     QPointer<DataGrid> g(grid);
-    auto applyWidths = [ds, g] {
+    // The widths follow the fields when other fields are shown; rows read
+    // again (a refresh, a reopening) keep the widths the columns have, fitted
+    // to their texts or dragged by the user.
+    auto applyWidths = [ds, g, shown = std::make_shared<QStringList>()] {
         if (!g)
             return;
+        QStringList fields;
+        for (int c = 0; c < ds->columnCount(); ++c) {
+            const DbField& f = ds->fields()[ds->columnField(c)];
+            fields << f.name + QLatin1Char('/') + QString::number(f.width);
+        }
+        if (fields == *shown)
+            return;
+        *shown = fields;
         const QFontMetrics fm(g->font());
         for (int c = 0; c < ds->columnCount(); ++c)
             g->setColumnWidth(c, ColumnPixelWidth(ds->fields()[ds->columnField(c)].width, fm));
@@ -190,8 +202,8 @@ void BindGrid(DbDataset* ds, DataGrid* grid, RecordNavigator* nav)
         const QModelIndex cur = g->currentIndex();
         if (cur.isValid() && cur.row() == row)
             return;
-        int col = cur.isValid() ? cur.column() : 0;
-        if (col >= ds->columnCount())
+        int col = cur.isValid() ? cur.column() : g->lastColumn();
+        if (col < 0 || col >= ds->columnCount())
             col = 0;
         g->selectionModel()->setCurrentIndex(ds->index(row, col), QItemSelectionModel::ClearAndSelect);
     };

@@ -10,13 +10,16 @@
 #include "EditWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -402,4 +405,42 @@ TEST_F(MaintTrn, ColoursFromTheIniFile)
     EXPECT_EQ(w.OddColor(true), QColor(255, 255, 255));
     EXPECT_EQ(w.EvenColor(true), QColor(255, 255, 255)) << "a bad name falls back to clWindow";
     EXPECT_EQ(w.Dg_USEHIST->palette().color(QPalette::Base), QColor(0, 0, 255));
+}
+
+TEST_F(MaintTrn, AllocatingByDoubleClickKeepsTheColumnsAndTheCellInView)
+{
+    for (int i = 0; i < 40; ++i)
+        insert({100 + i, U("1234567890123456"), 20240501 + i % 28, U("0800"), 1000 + i, {}, {}, {}, {}, {}});
+    // Names as long as real ones: the columns are wider than the grid.
+    udb.exec(U("update USEHIST set ICIN='東京外環自動車道大泉ジャンクション',ICOUT='首都高速道路湾岸線大黒ジャンクション'"));
+    auto w = openAndLoad();
+    DataGrid* grid = w->Dg_USEHIST;
+    w->show();
+    QApplication::processEvents();
+    DbDataset* d = w->Qr_USEHIST;
+    ASSERT_EQ(d->recordCount(), 40);
+    ASSERT_GT(grid->horizontalHeader()->length(), grid->viewport()->width());
+    QList<int> widths;
+    for (int c = 0; c < d->columnCount(); ++c)
+        widths << grid->columnWidth(c);
+
+    // A cell of the third flag, far right and some rows down, as the user
+    // reaches it: scrolled into view, clicked, double-clicked.
+    const QModelIndex cell = d->index(25, d->fieldColumn(U("FLAG3")));
+    grid->scrollTo(cell);
+    QApplication::processEvents();
+    const QPoint at = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+
+    EXPECT_EQ(d->value(25, U("FLAG3")).toString(), U("1"));
+    EXPECT_EQ(udb.rows(U("select count(*) from USEHIST where FLAG3='1'")), QStringList{U("1")});
+    QList<int> after;
+    for (int c = 0; c < d->columnCount(); ++c)
+        after << grid->columnWidth(c);
+    EXPECT_EQ(after, widths);
+    EXPECT_EQ(grid->currentIndex(), cell);
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(cell)))
+        << "the cell just set is out of view";
 }

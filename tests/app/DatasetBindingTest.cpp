@@ -175,6 +175,17 @@ TEST(DatasetBinding, ColumnWidthsFollowTheDisplayWidths)
     e.ds.refresh();
     EXPECT_EQ(e.grid->columnWidth(0), ColumnPixelWidth(8, fm));
     EXPECT_EQ(e.grid->columnWidth(1), ColumnPixelWidth(10, fm));
+
+    // A width the columns were given (by the window or by dragging) stays
+    // while the rows are read again.
+    e.grid->setColumnWidth(1, 140);
+    e.ds.refresh();
+    EXPECT_EQ(e.grid->columnWidth(1), 140);
+    // Other fields take their own widths.
+    e.ds.close();
+    e.ds.setFields({DbField::Column(U("NAME"), U("名前"), 8), DbField::Column(U("QTY"), U("数量"), 12)});
+    e.ds.open();
+    EXPECT_EQ(e.grid->columnWidth(1), ColumnPixelWidth(12, fm));
 }
 
 // Typing in a cell lights the post and cancel buttons at once; a posted row
