@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 ReportProgressWindow::ReportProgressWindow(QWidget* parent) : QDialog(parent)
@@ -136,7 +138,15 @@ void ReportRunnerFrame::previewReport()
     runner_.preparePreview();
     ReportPreview preview(*this, window());
     preview.setWindowState(Qt::WindowMaximized);
-    preview.exec();
+    {
+        // What the preview opens (the progress window, the file dialog)
+        // belongs to it: shown, it brings up the preview alone, not the
+        // windows behind it.
+        const QScopedValueRollback<QPointer<QWidget>> owner(dialogOwner_, &preview);
+        progress_->setParent(&preview, progress_->windowFlags());
+        const auto giveBack = qScopeGuard([this] { progress_->setParent(this, progress_->windowFlags()); });
+        preview.exec();
+    }
     finishReport();
 }
 
@@ -155,7 +165,7 @@ bool ReportRunnerFrame::saveCsv()
     const QString proposed = reports::ProposedCsvName(folder, runner_.design().title, Clock::Now());
     const QString chosen = chooseCsvFile
         ? chooseCsvFile(folder, proposed)
-        : QFileDialog::getSaveFileName(window(), QString(), proposed,
+        : QFileDialog::getSaveFileName(dialogOwner_ ? dialogOwner_.data() : window(), QString(), proposed,
                                        QStringLiteral("CSV形式ﾌｧｲﾙ (*.CSV *.csv);;全てのﾌｧｲﾙ (*)"), nullptr,
                                        QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())

@@ -6,6 +6,7 @@
 #include "core/reports/runner/ReportRunner.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <exception>
 #include <QWidget>
 
@@ -87,6 +88,8 @@ private:
 
     reports::ReportRunner runner_;
     ReportProgressWindow* progress_ = nullptr;
+    // The open preview, which owns the dialogs of the run meanwhile.
+    QPointer<QWidget> dialogOwner_;
 };
 
 // The row every report window ends with: 印刷, ﾌﾟﾚﾋﾞｭｰ, CSV保存 and 閉じる

@@ -10,13 +10,19 @@
 #include "platform/Fakes.h"
 
 #include "support/TestUtil.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,4 +263,55 @@ TEST_F(PreviewTest, OutputByModeAndSettings)
     frame.loadSettings(dir.path());
     EXPECT_EQ(frame.Cb_Printers->currentText(), U("A&B Laser"));
     EXPECT_EQ(frame.runner().csvFolder, dir.filePath(U("csv")));
+}
+
+// A dialog opened from the preview (the CSV file dialog, the progress window
+// of a print) belongs to the preview, so that the window manager brings up
+// the preview with it, not the report window and the main window behind.
+TEST_F(PreviewTest, DialogsOpenedFromThePreviewBelongToIt)
+{
+    QDialog reportWindow;
+    auto* owned = new ReportRunnerFrame(&reportWindow);
+    owned->loadPrinters(U("PDF"));
+    owned->prepareReport(U("TOLVEX-C"), QString(), reports::BuiltInDesignLines(), false);
+    owned->runner().buildColumns();
+    owned->runner().rows << CsvLine({U("D"), U("r")});
+    reportWindow.show();
+
+    QWidget* shownPreview = nullptr;
+    QWidget* progressOwner = nullptr;
+    QWidget* dialogParent = nullptr;
+    QWindow* dialogTransient = nullptr;
+    QWindow* previewWindow = nullptr;
+    QTimer poll;
+    const QDeadlineTimer deadline(10000);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog && !deadline.hasExpired())
+            return;
+        poll.stop();
+        if (!dialog)
+            return;
+        dialogParent = dialog->parentWidget();
+        dialogTransient = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+        dialog->reject();
+    });
+    owned->previewShown = [&](ReportPreview& p) {
+        shownPreview = &p;
+        previewWindow = p.windowHandle();
+        progressOwner = owned->progressWindow()->parentWidget();
+        poll.start(10);
+        p.Bt_Csv->click(); // the real file dialog, cancelled
+    };
+    owned->previewReport();
+    ASSERT_NE(shownPreview, nullptr);
+    EXPECT_EQ(progressOwner, shownPreview);
+    EXPECT_EQ(dialogParent, shownPreview);
+    EXPECT_EQ(dialogTransient, previewWindow);
+    EXPECT_NE(previewWindow, nullptr);
+    // The progress window is the frame's again once the preview is gone.
+    EXPECT_EQ(owned->progressWindow()->parentWidget(), owned);
+    owned->runner().showProgress();
+    EXPECT_TRUE(owned->progressWindow()->isVisible());
+    owned->runner().hideProgress();
 }
