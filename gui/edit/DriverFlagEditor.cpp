@@ -122,7 +122,14 @@ DriverFlagEditor::DriverFlagEditor(MainWindow& main, QWidget* parent)
     readColours();
 }
 
-DriverFlagEditor::~DriverFlagEditor() = default;
+DriverFlagEditor::~DriverFlagEditor()
+{
+    // The datasets go while the window is whole: their grids let go of them
+    // then, and the summary's texts and colours are still this window's.
+    delete Qr_SumHIST;
+    delete Qr_USEHIST;
+    delete Tb_ENTDRVE;
+}
 
 void DriverFlagEditor::buildSummary()
 {
@@ -135,13 +142,14 @@ void DriverFlagEditor::buildSummary()
     BindGrid(Qr_SumHIST, Dg_SumHIST);
     // As wide as its columns, as tall as the selection beside it.
     Dg_SumHIST->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-    auto fit = [this] {
-        const int columns = Dg_SumHIST->horizontalHeader()->length();
-        Dg_SumHIST->setFixedWidth(Dg_SumHIST->contentsWidth()
-                                  + (columns > 0 ? 0 : CalcColumnWidth(8 + 9 + 11, 9)));
+    // The grid alone: its header speaks also while the window is torn down.
+    DataGrid* grid = Dg_SumHIST;
+    auto fit = [grid] {
+        const int columns = grid->horizontalHeader()->length();
+        grid->setFixedWidth(grid->contentsWidth() + (columns > 0 ? 0 : CalcColumnWidth(8 + 9 + 11, 9)));
     };
-    connect(Dg_SumHIST->horizontalHeader(), &QHeaderView::sectionResized, this, fit);
-    connect(Dg_SumHIST->horizontalHeader(), &QHeaderView::sectionCountChanged, this, fit);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, fit);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, grid, fit);
     fit();
     addTopWidget(Dg_SumHIST);
 }
