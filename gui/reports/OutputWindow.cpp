@@ -181,10 +181,16 @@ void OutputWindow::build()
 
 void OutputWindow::ArrangeFormatPanels()
 {
-    // The two panels lie on top of each other: one height for both, so that
-    // a change between them moves nothing.
     Pn_FmtD->ensurePolished();
     Pn_FmtC->ensurePolished();
+    // The allocation formats' column keeps its width while they are hidden,
+    // so that the column after it stays where it is.
+    int allocation = 0;
+    for (OutputFormat f : {OutputFormat::CarFlag, OutputFormat::EtcFlag, OutputFormat::DriverFlag})
+        allocation = std::max(allocation, FormatRadio(f)->sizeHint().width());
+    static_cast<QGridLayout*>(Pn_FmtD->layout())->setColumnMinimumWidth(1, allocation);
+    // The two panels lie on top of each other: one height for both, so that
+    // a change between them moves nothing.
     const int height = std::max(Pn_FmtD->sizeHint().height(), Pn_FmtC->sizeHint().height());
     for (QWidget* panel : {Pn_FmtD, Pn_FmtC})
         panel->setMinimumHeight(height);

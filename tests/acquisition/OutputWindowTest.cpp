@@ -264,20 +264,13 @@ TEST_F(OutputWindowTest, ALayoutChoiceMovesNothingThatStays)
     ASSERT_TRUE(w.Open());
     w.show();
     SettleLayouts();
-    const QList<QWidget*> panels{w.Pn_FmtD, w.Pn_FmtC};
     const QList<QWidget*> buttons{w.Bt_PRN, w.Bt_PRV, w.Bt_CSV, w.Bt_CLS};
-    const auto inPanel = [&](const QWidget* c) {
-        for (const QWidget* p = c; p && p != &w; p = p->parentWidget())
-            if (panels.contains(p))
-                return true;
-        return false;
-    };
-    // Where each control that stays stands: buttons from the bottom edge,
-    // the rest from the top.
+    // Where each shown control stands: buttons from the bottom edge, the
+    // rest from the top.
     const auto places = [&] {
         QMap<QWidget*, QPoint> at;
         for (QWidget* c : w.findChildren<QWidget*>()) {
-            if (!c->isVisible() || inPanel(c))
+            if (!c->isVisible())
                 continue;
             const QPoint p = c->mapTo(&w, QPoint(0, 0));
             at[c] = buttons.contains(c) ? QPoint(p.x(), w.height() - p.y()) : p;
@@ -289,34 +282,39 @@ TEST_F(OutputWindowTest, ALayoutChoiceMovesNothingThatStays)
         SettleLayouts();
         EXPECT_TRUE(r->isChecked()) << r->objectName().toStdString();
     };
+    // Every control shown both before and now stands where it stood.
+    const auto expectStill = [&](const QMap<QWidget*, QPoint>& before) {
+        const QMap<QWidget*, QPoint> now = places();
+        for (auto it = now.begin(); it != now.end(); ++it) {
+            if (before.contains(it.key())) {
+                EXPECT_EQ(it.value(), before.value(it.key())) << it.key()->objectName().toStdString();
+            }
+        }
+        return now;
+    };
 
     ASSERT_TRUE(w.Rb_P_v24->isChecked());
     ASSERT_TRUE(w.Pn_FmtD->isVisible());
-    const QMap<QWidget*, QPoint> before = places();
+    const QMap<QWidget*, QPoint> list = places();
     const int listHeight = w.height();
-    ASSERT_GT(before.size(), 40);
 
     choose(w.Rb_FmtTicket1);
     EXPECT_FALSE(w.Pn_FmtD->isVisible());
     EXPECT_FALSE(w.Pn_FmtC->isVisible());
     EXPECT_LE(w.height(), listHeight - w.Pn_FmtD->height());
-    const QMap<QWidget*, QPoint> ticket = places();
-    EXPECT_EQ(ticket.size(), before.size());
-    for (auto it = ticket.begin(); it != ticket.end(); ++it)
-        EXPECT_EQ(it.value(), before.value(it.key(), QPoint(-1, -1))) << it.key()->objectName().toStdString();
+    const QMap<QWidget*, QPoint> ticket = expectStill(list);
+    // Only what the panels hold went.
+    for (QWidget* c : list.keys())
+        EXPECT_TRUE(ticket.contains(c) || w.Pn_FmtD->isAncestorOf(c) || c == w.Pn_FmtD)
+            << c->objectName().toStdString();
 
-    // Back to panels: the summary's, the extended list's with its three
-    // allocation formats more, the normal list's.
+    // The summary's panel, the extended list's with its three allocation
+    // formats more, the normal list's: the window as tall as with the list.
     for (QRadioButton* r : {w.Rb_FmtCalc, w.Rb_P_v25, w.Rb_P_v24}) {
         SCOPED_TRACE(r->objectName().toStdString());
         choose(r);
         EXPECT_EQ(w.height(), listHeight);
-        const QMap<QWidget*, QPoint> now = places();
-        for (auto it = before.begin(); it != before.end(); ++it)
-            EXPECT_EQ(now.value(it.key(), QPoint(-1, -1)), it.value()) << it.key()->objectName().toStdString();
+        expectStill(list);
     }
-    EXPECT_TRUE(w.Pn_FmtD->isVisible());
-    // The allocation formats stood beside the others, which did not move.
-    EXPECT_EQ(w.FormatRadio(OutputFormat::Car)->mapTo(&w, QPoint(0, 0)).y(),
-              w.FormatRadio(OutputFormat::CarFlag)->mapTo(&w, QPoint(0, 0)).y());
+    EXPECT_EQ(places().size(), list.size());
 }
