@@ -101,10 +101,10 @@ TEST_F(WindowSizes, EveryWindowOpenedByAButton)
         QAbstractButton* button;
         const char* close;
     } cases[] = {
-        {w->Bt_DispKitei, "Bt_OK"},   {w->Bt_InportL, "Bt_Cancel"}, {w->Bt_InportD, "Bt_Cancel"},
-        {w->Bt_InportG, "Bt_Cancel"}, {w->Bt_Delete, "Bt_CLS"},     {w->Bt_Waribiki, "Bt_CLS"},
-        {w->Bt_Outpu2, "Bt_CLS"},     {w->Bt_Output, "Bt_CLS"},     {w->Bt_Maint, "Bt_CLS"},
-        {w->Bt_Mant2, "Bt_CLS"},
+        {w->Bt_DispKitei, "Bt_OK"},   {w->Bt_AbKitei, "Bt_OK"},     {w->Bt_InportL, "Bt_Cancel"},
+        {w->Bt_InportD, "Bt_Cancel"}, {w->Bt_InportG, "Bt_Cancel"}, {w->Bt_Delete, "Bt_CLS"},
+        {w->Bt_Waribiki, "Bt_CLS"},   {w->Bt_Outpu2, "Bt_CLS"},     {w->Bt_Output, "Bt_CLS"},
+        {w->Bt_Maint, "Bt_CLS"},      {w->Bt_Mant2, "Bt_CLS"},
     };
     for (const auto& c : cases) {
         const QString opened = OpenModal(c.button, c.close, [&](QWidget* modal) {
