@@ -49,7 +49,7 @@ public:
     void Rb_FuriAllClick();
     void Bt_PRNClick(QObject* sender);
 
-    // ---- controls ---------------------------------------------------------------
+    // ---- controls (the criteria are the shared panel's) --------------------------
     QRadioButton *Rb_P_v24 = nullptr, *Rb_P_v27 = nullptr, *Rb_P_v25 = nullptr, *Rb_P_v26 = nullptr;
     QRadioButton *Rb_FmtTicket1 = nullptr, *Rb_FmtCalc = nullptr;
     // The detail and summary format radios in the order of reports::OutputFormat.
@@ -72,7 +72,8 @@ public:
 
 private:
     void build();
-    // The first showing: the two format panels made one height.
+    // The first showing: the format panels take the room they keep whatever
+    // they show.
     void ArrangeFormatPanels();
     void setLayoutRadio(QRadioButton* radio);
     QRadioButton* checkedLayoutRadio() const;
