@@ -16,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread or connection: a signal only marks the request.
+    platform::CatchTerminationSignals();
     // A scheduled run (cron, a timer unit) has no display: an unattended
     // run then draws its windows off screen, the switch help goes to
     // standard output, and a run that would wait for a person is refused.
@@ -70,6 +72,11 @@ int main(int argc, char** argv)
         InstallBillingWindow(w);
         w.show();
         status = app.exec();
+        // The window's own end decides, also over a signal that came after it.
+        if (w.EndRequested())
+            status = w.ExitStatus();
+        else if (platform::TerminationRequested())
+            status = platform::kTerminatedStatus;
     } catch (const std::exception& e) {
         // Failed before the event loop ran (or while the window closed).
         const QString m = dynamic_cast<const TvError*>(&e) ? static_cast<const TvError&>(e).message()
@@ -77,5 +84,8 @@ int main(int argc, char** argv)
         Application::ReportAndExit(m);
         status = 1;
     }
+    // Every connection is closed: the engine goes now, in order, and not
+    // from the exit handlers.
+    platform::ShutDownDatabaseEngine();
     return status;
 }

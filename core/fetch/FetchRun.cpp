@@ -7,6 +7,7 @@
 #include "core/program/RunState.h"
 #include "core/settings/Ini.h"
 #include "core/text/DateUtil.h"
+#include "platform/Termination.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,11 @@ int FetchRun::Execute(const FetchRequest& request)
     } catch (...) {
         return 1;
     }
+}
+
+bool FetchRun::Ending()
+{
+    return Conversation.Interrupted() || (Conversation.TerminationRequested && Conversation.TerminationRequested());
 }
 
 QString FetchRun::RefreshCustomerLinks()
@@ -129,7 +135,6 @@ int FetchRun::Run(const FetchRequest& r)
         Conversation.Execute(talk, s.FetchedRows, progress);
     }
     const bool reached = Conversation.TopPageReached;
-    const bool interrupted = Conversation.Interrupted();
     int n = int(s.FetchedRows.size());
     if (!reached) {
         s.FetchedRows.clear();
@@ -152,11 +157,14 @@ int FetchRun::Run(const FetchRequest& r)
             if (!stored.newPairs.isEmpty())
                 host_.NewPairsAdded();
         }
-        if (!s.UnattendedRun)
+        // A signal during the work above ends the run here: what was read
+        // whole is stored, and no preview or edit window follows.
+        if (!s.UnattendedRun && !Ending())
             host_.Stored(r.editAfter);
     }
 
-    if (!reached && !interrupted)
+    const bool ending = Ending();
+    if (!reached && !ending)
         Tell(Kind::Error, QStringLiteral("ｲﾝﾀｰﾈｯﾄ接続にｴﾗｰが発生しました。\r通常のｲﾝﾀｰﾈｯﾄ接続が可能な状態かどうかを確認して下さい。"));
     if (s.RunCount < 100000000) {
         ++s.RunCount;
@@ -165,7 +173,7 @@ int FetchRun::Run(const FetchRequest& r)
     s.FetchedRows.clear();
 
     // The result, with every login that failed.
-    if (!reached && !interrupted) {
+    if (!reached && !ending) {
         host_.Status(stamp() + QStringLiteral(" ｲﾝﾀｰﾈｯﾄ接続ｴﾗｰ"));
         return 1;
     }
@@ -175,14 +183,14 @@ int FetchRun::Run(const FetchRequest& r)
             failed << QStringLiteral("・%1 : %2").arg(o.userId, o.reason);
     const QString count = QStringLiteral(" 取得ﾃﾞｰﾀ件数 %1件").arg(n);
     host_.Status(stamp() + QLatin1Char(' ') + count.trimmed());
-    if (interrupted) {
+    if (ending) {
         // The program is being ended: the logins that were read whole are
         // stored, the one under way is not, and no run reads as complete.
         QString text = QStringLiteral("処理が中断されました。") + count;
         if (!failed.isEmpty())
             text += QStringLiteral("\r\r次のﾛｸﾞｲﾝは取得できませんでした。\r") + failed.join(QLatin1Char('\r'));
         Tell(Kind::Error, text);
-        return 1;
+        return platform::kTerminatedStatus;
     }
     if (Conversation.Cancelled() && failed.isEmpty()) {
         Tell(Kind::Information, QStringLiteral("取得を中断しました。") + count);

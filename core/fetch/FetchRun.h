@@ -50,13 +50,16 @@ public:
     StatementConversation Conversation;
 
     // One whole run; returns 0 when everything was fetched and stored, 2
-    // when some logins failed, else 1. Throws nothing: a failure is told
+    // when some logins failed, platform::kTerminatedStatus when the program
+    // is being ended by a signal, else 1. Throws nothing: a failure is told
     // through the host.
     int Execute(const FetchRequest& request);
 
 private:
     int Run(const FetchRequest& request);
     QString RefreshCustomerLinks();
+    // The program is being ended by a signal.
+    bool Ending();
     void Tell(FetchRunHost::Kind kind, const QString& text) { host_.Message(kind, text); }
 
     RunState& s_;

@@ -9,6 +9,7 @@
 #include "core/files/Shell.h"
 #include "core/reports/design/BuiltInDesigns.h"
 #include "platform/Platform.h"
+#include "platform/Termination.h"
 
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
@@ -35,9 +36,11 @@ MainWindow::MainWindow(const QStringList& args, const QString& exeFilePath, QWid
     BuildControls(this);
     Lx_Repdesign->addItems(reports::BuiltInDesignLines());
     connect(Bt_Exec, &QPushButton::clicked, this, &MainWindow::Bt_ExecClick);
+    platform::SetTerminationHandler([this] { TerminationSignalled(); });
     try {
         FormCreate(args, exeFilePath);
     } catch (...) {
+        platform::SetTerminationHandler(nullptr);
         // A failed start leaves no marker that would refuse the next run.
         ReleaseSingleInstance(state_);
         throw;
@@ -94,6 +97,12 @@ void MainWindow::RunFetch(const FetchRequest* request)
             w->setEnabled(true);
     runInProgress_ = false;
     exitStatus_ = status;
+    // An unattended run has said how it ended; a window open for a person
+    // ends now, after its run stored what was read whole.
+    if (!state_.UnattendedRun && platform::TerminationRequested()) {
+        EndBySignal();
+        return;
+    }
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -279,6 +288,8 @@ void MainWindow::FormActivate()
         EndProgram(1);
         return;
     }
+    if (StopForSignal())
+        return;
     if (s.Options.periodRefused) {
         n.error(QStringLiteral("自動実行の期間 (/DR または /DS) の指定が正しくありません。処理を中止します。"));
         WriteExecLog(QStringLiteral("----- end -----"));
@@ -305,6 +316,8 @@ void MainWindow::FormActivate()
         }
         s.TermsAccepted = true;
     }
+    if (StopForSignal())
+        return;
 
     // Printer.
     const QString printer = CheckPrinter();
@@ -324,10 +337,13 @@ void MainWindow::FormActivate()
     if (!HandleDatabaseCheck(s, result)) {
         check.db = QSqlDatabase();
         CloseFirebird(QStringLiteral("main"));
-        EndProgram(1);
+        if (!StopForSignal())
+            EndProgram(1);
         return;
     }
     DbConnection = check.db;
+    if (StopForSignal())
+        return;
 
     // The other windows.
     if (StartupHook)
@@ -363,6 +379,8 @@ void MainWindow::FormActivate()
         EndProgram(1);
         return;
     }
+    if (StopForSignal())
+        return;
 
     if (!s.UnattendedRun)
         EnableControls();
@@ -428,6 +446,40 @@ void MainWindow::EndProgram(int status)
     });
 }
 
+void MainWindow::TerminationSignalled()
+{
+    // From here on every wait and box returns at once, so nothing holds
+    // the end; the status is the one the program ends with.
+    if (endRequested_) {
+        QCoreApplication::exit(exitStatus_);
+        return;
+    }
+    // A fetch stores what was read whole, says that it was interrupted and
+    // ends the program itself.
+    if (runInProgress_) {
+        QCoreApplication::exit(platform::kTerminatedStatus);
+        return;
+    }
+    EndBySignal();
+}
+
+void MainWindow::EndBySignal()
+{
+    if (endRequested_)
+        return;
+    WriteExecLog(QStringLiteral("処理が中断されました。"));
+    EndProgram(platform::kTerminatedStatus);
+    QCoreApplication::exit(platform::kTerminatedStatus);
+}
+
+bool MainWindow::StopForSignal()
+{
+    if (!platform::TerminationRequested())
+        return false;
+    EndBySignal();
+    return true;
+}
+
 void MainWindow::WriteExecLog(const QString& message)
 {
     WriteExecLogTo(state_.LogFolder.isEmpty() ? state_.DataFolder : state_.LogFolder, message);
@@ -446,6 +498,7 @@ void MainWindow::FormDestroy()
         }
     }
     platform::notifier().setUnattendedSink(nullptr);
+    platform::SetTerminationHandler(nullptr);
     if (Behaviour)
         Behaviour->SetMasters(nullptr);
     OptLink.reset();

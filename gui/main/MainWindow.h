@@ -97,6 +97,13 @@ private:
     void FormDestroy();
     // Ends the program once control is back in the event loop.
     void EndProgram(int status);
+    // A termination signal came: work under way ends itself, otherwise the
+    // program ends now.
+    void TerminationSignalled();
+    // Says in the run log that the program was ended and ends it.
+    void EndBySignal();
+    // A start-up step after a signal: true when the program is ending.
+    bool StopForSignal();
     // Checks one radio button of a group, or none.
     static void SetRadioChecked(std::initializer_list<QRadioButton*> group, QRadioButton* which);
 

@@ -6,6 +6,7 @@
 #include "core/program/RunState.h"
 #include "core/settings/Ini.h"
 #include "platform/Fakes.h"
+#include "platform/Termination.h"
 
 #include "FakeStatementSite.h"
 #include "UsageDb.h"
@@ -56,10 +57,11 @@ struct RecordingHost : FetchRunHost, ConversationProgress {
         return *this;
     }
     void ConversationEnded() override { ++conversationsEnded; }
+    UsageStore::Progress onStoredRow; // what the storing's progress does
     UsageStore::Progress StoringStarted(int) override
     {
         ++storings;
-        return {};
+        return onStoredRow;
     }
     void StoringEnded() override { ++storingsEnded; }
     void NewPairsAdded() override { ++newPairs; }
@@ -248,7 +250,7 @@ TEST_F(FetchRuns, AnInterruptedRunStoresOnlyWholeLoginsAndFails)
         };
         return b;
     };
-    EXPECT_EQ(run.Execute(r), 1);
+    EXPECT_EQ(run.Execute(r), platform::kTerminatedStatus);
     EXPECT_EQ(host.messages, QStringList{U("E:処理が中断されました。 取得ﾃﾞｰﾀ件数 1件\r\r次のﾛｸﾞｲﾝは取得できませんでした。\r"
                                            "・second : 処理が中断されました。")});
     EXPECT_EQ(db.count("select count(*) from USEHIST"), 1);
@@ -257,7 +259,7 @@ TEST_F(FetchRuns, AnInterruptedRunStoresOnlyWholeLoginsAndFails)
     host = {};
     ending = true;
     site.routes.removeIf([](const auto& route) { return route.second == U("top"); });
-    EXPECT_EQ(run.Execute(r), 1);
+    EXPECT_EQ(run.Execute(r), platform::kTerminatedStatus);
     EXPECT_EQ(host.messages, QStringList{U("E:処理が中断されました。 取得ﾃﾞｰﾀ件数 0件")});
     EXPECT_EQ(host.storings, 0);
 }
@@ -297,4 +299,23 @@ TEST_F(FetchRuns, ACardFilterRangeLongerThanItsColumnStopsTheRun)
     EXPECT_EQ(host.conversations, 0);
     EXPECT_EQ(host.busy, 0);
     EXPECT_EQ(db.count("select count(*) from USEHIST"), 0);
+}
+
+// Ended while the rows are stored: the storing finishes, the run says that
+// it was interrupted, and no preview or edit window follows.
+TEST_F(FetchRuns, EndedWhileStoringKeepsTheStoreAndShowsNothingMore)
+{
+    addLogin("user01", "pw");
+    site.pages[U("p1")] = {resultPage({row(U("2024/03/02"), U("10:00"), U("1234********5678"), U("品川 1"), 800),
+                                       row(U("2024/03/02"), U("18:00"), U("1234********5678"), U("品川 1"), 900)},
+                                      QString(), {})};
+    bool ending = false;
+    run.Conversation.TerminationRequested = [&ending] { return ending; };
+    host.onStoredRow = [&ending](int, const QString&, int) { ending = true; };
+    EXPECT_EQ(run.Execute(r), platform::kTerminatedStatus);
+    EXPECT_EQ(host.messages, QStringList{U("E:処理が中断されました。 取得ﾃﾞｰﾀ件数 2件")});
+    EXPECT_EQ(db.count("select count(*) from USEHIST"), 2);
+    EXPECT_EQ(host.storingsEnded, 1);
+    EXPECT_TRUE(host.stored.isEmpty());
+    EXPECT_TRUE(s.FetchedRows.isEmpty());
 }

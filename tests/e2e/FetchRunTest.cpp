@@ -253,3 +253,97 @@ TEST_F(FetchRun, ATerminatedFetchSaysSoAndStoresNoHalfLogin)
     withDb([](QSqlDatabase& db) { EXPECT_EQ(DbScalar(db, U("select count(*) from USEHIST")).toInt(), 0); });
     EXPECT_FALSE(QFileInfo::exists(csv + U("/TOLVEX.CSV")));
 }
+
+namespace {
+
+// One login with many cards and passages in March 2024: a fetch whose
+// storing takes a while.
+Svc::Account ManyCardsAccount(int cards, int rows)
+{
+    Svc::Account a;
+    a.userId = U("user01");
+    a.password = U("pw 1");
+    for (int c = 0; c < cards; ++c)
+        a.cards << Svc::Card{U("4%1").arg(c, 15, 10, QLatin1Char('0')), QString()};
+    for (int i = 0; i < rows; ++i) {
+        const int c = i % cards, n = i / cards;
+        a.rows << TollPassage(QString::number(100 + c), a.cards[c].number, QDate(2024, 3, 1 + n % 31),
+                              QTime(6, 0).addSecs(60 * (n / 31)), U("東京"), U("横浜青葉"), 500 + i % 1000);
+    }
+    return a;
+}
+
+} // namespace
+
+// The session ends the program just after the service saw the logout, while
+// the rows read in full are completed and stored: they are stored whole, the
+// run says it was interrupted (never an engine error) and ends with 143, a
+// second signal does not cut the storing, and the next run starts as usual.
+TEST_F(FetchRun, ASignalAfterTheLogoutStoresWhatWasReadAndEnds143)
+{
+    constexpr int kRows = 1500;
+    EXPECT_EQ(run(), 1) << runLog().toStdString(); // makes the database
+    withDb([](QSqlDatabase& db) {
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00','user01','pw 1','')"));
+    });
+    service.setAccounts({ManyCardsAccount(150, kRows)});
+
+    enum class Moment { Logout, CsvWritten };
+    struct Case { const char* what; Moment at; std::vector<int> sent; } cases[] = {
+        {"SIGTERM at the logout", Moment::Logout, {SIGTERM}},
+        {"SIGINT once the fetch CSV is written", Moment::CsvWritten, {SIGINT}},
+        {"SIGHUP once the fetch CSV is written", Moment::CsvWritten, {SIGHUP}},
+        {"SIGTERM and then SIGINT while storing", Moment::CsvWritten, {SIGTERM, SIGINT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(csv + U("/TOLVEX.CSV"));
+        withDb([](QSqlDatabase& db) { DbExec(db, U("delete from USEHIST")); });
+        const qsizetype logged = runLog().size();
+        service.clearRequests();
+
+        QProcess p;
+        ASSERT_TRUE(start(p));
+        const auto send = [&p, &c] {
+            for (int sig : c.sent)
+                ::kill(pid_t(p.processId()), sig);
+        };
+        bool loggedOut = false;
+        const auto watch = QObject::connect(&service, &Svc::requestReceived, [&] {
+            if (loggedOut || service.requests().last().value(U("nextfunc")) != U(Svc::kFuncLogout))
+                return;
+            loggedOut = true;
+            if (c.at == Moment::Logout)
+                send();
+        });
+        QDeadlineTimer deadline(120000);
+        while (!loggedOut && p.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(watch);
+        ASSERT_TRUE(loggedOut) << runLog().mid(logged).toStdString();
+        if (c.at == Moment::CsvWritten) {
+            while (!QFileInfo::exists(csv + U("/TOLVEX.CSV")) && p.state() != QProcess::NotRunning
+                   && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ASSERT_EQ(p.state(), QProcess::Running);
+            send();
+        }
+        const int status = finish(p);
+        const QString log = runLog().mid(logged);
+        EXPECT_EQ(status, 143) << log.toStdString();
+        EXPECT_TRUE(log.contains(U(",\"処理が中断されました。 取得ﾃﾞｰﾀ件数 %1件\"\r\n").arg(kRows))) << log.toStdString();
+        EXPECT_FALSE(log.contains(U("ｴﾗｰ"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(U("取得完了"))) << log.toStdString();
+        EXPECT_TRUE(log.endsWith(U(",\"----- end -----\"\r\n"))) << log.toStdString();
+        withDb([&](QSqlDatabase& db) {
+            EXPECT_EQ(DbScalar(db, U("select count(*) from USEHIST")).toInt(), kRows);
+            EXPECT_EQ(DbScalar(db, U("select count(distinct GDATTIM) from USEHIST")).toInt(), 1);
+        });
+    }
+
+    // The marker went with the ended runs: a plain run starts and stores.
+    withDb([](QSqlDatabase& db) { DbExec(db, U("delete from USEHIST")); });
+    EXPECT_EQ(run(), 0) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(U(",\"取得完了、 取得ﾃﾞｰﾀ件数 %1件\"\r\n").arg(kRows)));
+    withDb([&](QSqlDatabase& db) { EXPECT_EQ(DbScalar(db, U("select count(*) from USEHIST")).toInt(), kRows); });
+}
