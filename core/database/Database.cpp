@@ -12,6 +12,22 @@ QString DbErrorText(const QSqlError& e)
     return t;
 }
 
+bool DbConnectionLost(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery probe(db);
+    return !probe.exec(QStringLiteral("select 1 from RDB$DATABASE"));
+}
+
+QString DbFailureText(const QSqlDatabase& db, const QSqlError& e)
+{
+    const QString t = DbErrorText(e);
+    if (!DbConnectionLost(db))
+        return t;
+    return QStringLiteral("ﾃﾞｰﾀﾍﾞｰｽとの接続が切れました。ﾃﾞｰﾀﾍﾞｰｽ･ｻｰﾊﾞｰの状態を確認して下さい。\r") + t;
+}
+
 QSqlDatabase OpenFirebird(const QString& connectionName, const QString& database,
                           const QString& user, const QString& password)
 {
@@ -44,11 +60,11 @@ void CloseFirebird(const QString& connectionName)
 }
 
 DbStatement::DbStatement(const QSqlDatabase& db, const QString& sql)
-    : q_(db), sql_(sql)
+    : q_(db), db_(db), sql_(sql)
 {
     q_.setForwardOnly(true);
     if (!q_.prepare(sql_))
-        throw DbError(DbErrorText(q_.lastError()) + QStringLiteral("\r") + sql_);
+        throw DbError(DbFailureText(db, q_.lastError()) + QStringLiteral("\r") + sql_);
 }
 
 QSqlQuery& DbStatement::run(const QVariantMap& params)
@@ -72,7 +88,7 @@ QSqlQuery& DbStatement::runValues(const QVariantList& values)
 QSqlQuery& DbStatement::exec()
 {
     if (!q_.exec())
-        throw DbError(DbErrorText(q_.lastError()) + QStringLiteral("\r") + sql_);
+        throw DbError(DbFailureText(db_, q_.lastError()) + QStringLiteral("\r") + sql_);
     return q_;
 }
 
@@ -92,7 +108,7 @@ DbTransaction::DbTransaction(QSqlDatabase db)
     : db_(std::move(db))
 {
     if (!db_.transaction())
-        throw DbError(DbErrorText(db_.lastError()));
+        throw DbError(DbFailureText(db_, db_.lastError()));
     open_ = true;
 }
 
@@ -107,7 +123,7 @@ void DbTransaction::commit()
     if (!open_)
         return;
     if (!db_.commit()) {
-        const QString msg = DbErrorText(db_.lastError());
+        const QString msg = DbFailureText(db_, db_.lastError());
         db_.rollback();
         open_ = false;
         throw DbError(msg);

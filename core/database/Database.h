@@ -27,6 +27,11 @@ void CloseFirebird(const QString& connectionName);
 
 // The engine's own text of a failure, else Qt's.
 QString DbErrorText(const QSqlError& e);
+// The same for a failure on DB, said plainly first when the connection
+// itself is gone (a database server that ended or cannot be reached).
+QString DbFailureText(const QSqlDatabase& db, const QSqlError& e);
+// True when DB was open but no statement reaches the database any more.
+bool DbConnectionLost(const QSqlDatabase& db);
 
 // A statement prepared once and run many times, with its parameters by name
 // (":NAME" → params["NAME"] or params[":NAME"]) or in order. A failure
@@ -43,6 +48,7 @@ public:
 private:
     QSqlQuery& exec();
     QSqlQuery q_;
+    QSqlDatabase db_;
     QString sql_;
 };
 

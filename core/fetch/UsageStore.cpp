@@ -43,12 +43,6 @@ const QString kPairExistsSql = QStringLiteral(
 const QString kPairInsertSql = QStringLiteral(
     "insert into ENTLIST (CARNO,ETCCARD,DRVERID,GROUPID,NOTE) values (:CARNO,:ETCCARD,:DRVERID,:GROUPID,:NOTE)");
 
-QString sqlErrorText(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
-}
 
 // An empty text that binds as '' and not as NULL.
 QString nonNull(const QString& s)
@@ -119,22 +113,24 @@ struct UsageStore::Run {
     QHash<QString, Carry> carry;         // CARNO_ETCCARD_UDATE_UTIME -> driver, flags
     QSet<QString> doneDays;              // CARNO_ETCCARD_UDATE
 
-    explicit Run(const QSqlDatabase& db) : insert(db), selectDay(db), deleteDay(db)
+    QSqlDatabase db;
+
+    explicit Run(const QSqlDatabase& d) : insert(d), selectDay(d), deleteDay(d), db(d)
     {
         prepare(insert, kInsertSql);
         prepare(selectDay, kSelectDaySql);
         prepare(deleteDay, kDeleteDaySql);
     }
-    static void prepare(QSqlQuery& q, const QString& sql)
+    void prepare(QSqlQuery& q, const QString& sql) const
     {
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            throw DbError(sqlErrorText(q) + QStringLiteral("\r") + sql);
+            throw DbError(DbFailureText(db, q.lastError()) + QStringLiteral("\r") + sql);
     }
-    static void exec(QSqlQuery& q)
+    void exec(QSqlQuery& q) const
     {
         if (!q.exec())
-            throw DbError(sqlErrorText(q) + QStringLiteral("\r") + q.lastQuery());
+            throw DbError(DbFailureText(db, q.lastError()) + QStringLiteral("\r") + q.lastQuery());
     }
 };
 
@@ -198,7 +194,7 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
                     run.selectDay.bindValue(0, car);
                     run.selectDay.bindValue(1, date);
                     run.selectDay.bindValue(2, card);
-                    Run::exec(run.selectDay);
+                    run.exec(run.selectDay);
                     const QString prefix = dayKey(car, card, date) + QLatin1Char('_');
                     while (run.selectDay.next()) {
                         const QString key = prefix + TrimBoth(run.selectDay.value(0).toString());
@@ -215,7 +211,7 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
                 run.deleteDay.bindValue(0, car);
                 run.deleteDay.bindValue(1, date);
                 run.deleteDay.bindValue(2, card);
-                Run::exec(run.deleteDay);
+                run.exec(run.deleteDay);
                 if (roads)
                     roads->HistoryDeleted(date);
             };
@@ -311,7 +307,7 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
                     q.bindValue(19 + f, fit(cFlag, TrimBoth(flags.mid(f, 1))));
                 q.bindValue(24, road);
                 q.bindValue(25, corp);
-                Run::exec(q);
+                run.exec(q);
                 if (roads)
                     roads->HistoryInserted(icIn, icOut, udate, road, corp);
             }
@@ -325,12 +321,12 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
             }
             if (!candidates.isEmpty()) {
                 QSqlQuery exists(db_), add(db_);
-                Run::prepare(exists, kPairExistsSql);
-                Run::prepare(add, kPairInsertSql);
+                run.prepare(exists, kPairExistsSql);
+                run.prepare(add, kPairInsertSql);
                 for (const UsagePair& p : std::as_const(candidates)) {
                     exists.bindValue(0, p.carNo);
                     exists.bindValue(1, p.card);
-                    Run::exec(exists);
+                    run.exec(exists);
                     const bool found = exists.next();
                     exists.finish();
                     if (found)
@@ -340,7 +336,7 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
                     add.bindValue(2, 0.0);
                     add.bindValue(3, 0.0);
                     add.bindValue(4, empty);
-                    Run::exec(add);
+                    run.exec(add);
                     result.newPairs.append(p);
                 }
             }

@@ -241,8 +241,7 @@ TEST_F(FetchRun, ATerminatedFetchSaysSoAndStoresNoHalfLogin)
     ASSERT_EQ(service.heldRequests(), 1) << runLog().toStdString();
     EXPECT_EQ(service.requestsFor(U(Svc::kFuncResult)).size(), 2); // the first page came
     ::kill(pid_t(p.processId()), SIGTERM);
-    const int status = finish(p);
-    EXPECT_GT(status, 0) << runLog().toStdString();
+    EXPECT_EQ(finish(p), 143) << runLog().toStdString();
 
     const QString log = runLog();
     EXPECT_TRUE(log.contains(U("・user01 : 処理が中断されました。"))) << log.toStdString();
@@ -253,27 +252,6 @@ TEST_F(FetchRun, ATerminatedFetchSaysSoAndStoresNoHalfLogin)
     withDb([](QSqlDatabase& db) { EXPECT_EQ(DbScalar(db, U("select count(*) from USEHIST")).toInt(), 0); });
     EXPECT_FALSE(QFileInfo::exists(csv + U("/TOLVEX.CSV")));
 }
-
-namespace {
-
-// One login with many cards and passages in March 2024: a fetch whose
-// storing takes a while.
-Svc::Account ManyCardsAccount(int cards, int rows)
-{
-    Svc::Account a;
-    a.userId = U("user01");
-    a.password = U("pw 1");
-    for (int c = 0; c < cards; ++c)
-        a.cards << Svc::Card{U("4%1").arg(c, 15, 10, QLatin1Char('0')), QString()};
-    for (int i = 0; i < rows; ++i) {
-        const int c = i % cards, n = i / cards;
-        a.rows << TollPassage(QString::number(100 + c), a.cards[c].number, QDate(2024, 3, 1 + n % 31),
-                              QTime(6, 0).addSecs(60 * (n / 31)), U("東京"), U("横浜青葉"), 500 + i % 1000);
-    }
-    return a;
-}
-
-} // namespace
 
 // The session ends the program just after the service saw the logout, while
 // the rows read in full are completed and stored: they are stored whole, the
@@ -306,7 +284,8 @@ TEST_F(FetchRun, ASignalAfterTheLogoutStoresWhatWasReadAndEnds143)
         ASSERT_TRUE(start(p));
         const auto send = [&p, &c] {
             for (int sig : c.sent)
-                ::kill(pid_t(p.processId()), sig);
+                if (p.processId() > 0)
+                    ::kill(pid_t(p.processId()), sig);
         };
         bool loggedOut = false;
         const auto watch = QObject::connect(&service, &Svc::requestReceived, [&] {

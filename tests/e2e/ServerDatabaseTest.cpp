@@ -12,6 +12,8 @@
 #include "support/ProgramRun.h"
 #include "support/StartFolders.h"
 #include "support/TestUtil.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -105,7 +107,12 @@ public:
                                         .arg(serviceUrl, data_, dbs)))
             > 0;
     }
-    int run() const { return RunProgram(env_, {U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + data_}); }
+    int run() const
+    {
+        QProcess p;
+        return start(p) ? FinishProgram(p) : -1;
+    }
+    bool start(QProcess& p) const { return StartProgram(p, env_, {U("/R"), U("/DR=20240301,20240331"), U("/DIR=") + data_}); }
     QString runLog() const { return RunLogs(data_); }
     QString data() const { return data_; }
 
@@ -190,5 +197,116 @@ TEST_F(ServerDatabase, AnUnreachableServerDatabaseEndsTheViewer)
             << c.what << ": " << texts[0].toStdString();
         EXPECT_TRUE(texts[0].contains(U(c.says))) << c.what << ": the engine's own words follow";
         EXPECT_FALSE(QFileInfo::exists(viewer.folders.data + U("/TOLVEXDT.FDB"))) << c.what;
+    }
+}
+
+// The server's process ends in the middle of a run, once while the pages are
+// read and once while the rows are stored: the run ends by itself with a
+// message and status 1, and nothing of it is stored. With the server back,
+// the next run stores the rows.
+TEST_F(ServerDatabase, AServerThatEndsMidRunStoresNothingHalfAndTheNextRunStores)
+{
+    constexpr int kRows = 600;
+    Svc service;
+    service.addAccount(ManyCardsAccount(60, kRows));
+    service.setRowsPerPage(50);
+    ASSERT_TRUE(service.start());
+    FetchingDesk desk(tmp.path());
+    ASSERT_TRUE(desk.configure(service.topUrl(), dbs));
+    EXPECT_EQ(desk.run(), 1) << desk.runLog().toStdString(); // brings the layout
+    withServerDb([](QSqlDatabase& db) {
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00','user01','pw 1','')"));
+    });
+    const QString csv = desk.data() + U("/csv/TOLVEX.CSV");
+
+    enum class Moment { PagesRead, RowsStored };
+    for (Moment at : {Moment::PagesRead, Moment::RowsStored}) {
+        SCOPED_TRACE(at == Moment::PagesRead ? "while the pages are read" : "while the rows are stored");
+        QFile::remove(csv);
+        service.clearRequests();
+        const qsizetype logged = desk.runLog().size();
+        // The storing is seen from the server: a transaction of another
+        // connection that has inserted rows and not ended.
+        QSqlDatabase watch = OpenFirebird(U("watch"), dbs, U("SYSDBA"), U("plumtoast"));
+        const auto storing = [&watch] {
+            QSqlQuery q(watch);
+            return q.exec(U("select max(R.MON$RECORD_INSERTS) from MON$TRANSACTIONS T "
+                            "join MON$RECORD_STATS R on R.MON$STAT_ID=T.MON$STAT_ID "
+                            "where T.MON$ATTACHMENT_ID<>current_connection"))
+                && q.next() && q.value(0).toInt() > 0;
+        };
+        bool ended = false;
+        const auto end = [&] {
+            ended = true;
+            watch = QSqlDatabase();
+            CloseFirebird(U("watch"));
+            server.kill();
+        };
+        QProcess p;
+        ASSERT_TRUE(desk.start(p));
+        const auto onPage = QObject::connect(&service, &Svc::requestReceived, [&] {
+            if (!ended && at == Moment::PagesRead && service.requests().last().value(U("nextfunc")) == U(Svc::kFuncResult))
+                end();
+        });
+        QDeadlineTimer deadline(120000);
+        while (!ended && p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (at == Moment::RowsStored && storing())
+                end();
+        }
+        QObject::disconnect(onPage);
+        if (!ended)
+            end();
+        ASSERT_TRUE(ended) << desk.runLog().mid(logged).toStdString();
+        // The run notices by itself and ends, well before any time-out of a
+        // page or a service manager.
+        QDeadlineTimer bound(60000);
+        while (p.state() != QProcess::NotRunning && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(p.state(), QProcess::NotRunning);
+        const int status = FinishProgram(p);
+        const QString log = desk.runLog().mid(logged);
+        EXPECT_EQ(status, 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(U("ﾃﾞｰﾀﾍﾞｰｽとの接続が切れました。"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(U("取得完了"))) << log.toStdString();
+
+        QString error;
+        ASSERT_TRUE(server.restart(&error)) << error.toStdString();
+        withServerDb([](QSqlDatabase& db) { EXPECT_EQ(DbScalar(db, U("select count(*) from USEHIST")).toInt(), 0); });
+    }
+
+    EXPECT_EQ(desk.run(), 0) << desk.runLog().toStdString();
+    withServerDb([&](QSqlDatabase& db) { EXPECT_EQ(DbScalar(db, U("select count(*) from USEHIST")).toInt(), kRows); });
+}
+
+// A viewer desk whose server ends while it is open: what the person asks for
+// next says plainly that the database cannot be reached, and the window
+// still closes.
+TEST_F(ServerDatabase, AViewerWhoseServerEndsSaysSo)
+{
+    FetchingDesk desk(tmp.path());
+    ASSERT_TRUE(desk.configure(U("http://127.0.0.1:1/"), dbs));
+    EXPECT_EQ(desk.run(), 1) << desk.runLog().toStdString(); // brings the layout
+    withServerDb([](QSqlDatabase& db) {
+        DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00','user01','pw','本社')"));
+    });
+
+    Viewer viewer(tmp.path() + U("/desk two"), dbs);
+    ASSERT_TRUE(viewer.folders.ready);
+    {
+        MainWindow w({}, viewer.folders.bin + U("/tolvex"));
+        w.show();
+        w.FormActivate();
+        ASSERT_FALSE(w.EndRequested()) << viewer.errors().toStdString();
+        ASSERT_TRUE(w.Bt_ReLoadUID->isEnabled());
+        EXPECT_TRUE(viewer.errors().isEmpty()) << viewer.errors().toStdString();
+
+        server.kill();
+        w.Bt_ReLoadUID->click();
+        const QStringList texts = viewer.fakes.notifier->texts();
+        ASSERT_EQ(texts.size(), 1) << viewer.errors().toStdString();
+        EXPECT_TRUE(texts[0].startsWith(U("ﾃﾞｰﾀﾍﾞｰｽとの接続が切れました。ﾃﾞｰﾀﾍﾞｰｽ･ｻｰﾊﾞｰの状態を確認して下さい。\r")))
+            << texts[0].toStdString();
+        w.DbConnection = QSqlDatabase();
     }
 }

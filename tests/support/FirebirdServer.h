@@ -84,8 +84,36 @@ public:
                      QStringLiteral("create user SYSDBA password 'plumtoast' using plugin Srp;\ncommit;\nexit;\n"), &out))
             return fail(error, QStringLiteral("the security database could not be made: ") + out);
 
+        return launch(error);
+    }
+
+    // The server's process ends at once, as in a crash or a pulled plug of
+    // its machine: its clients' connections break mid-work.
+    void kill()
+    {
+        server_.kill();
+        server_.waitForFinished(10000);
+    }
+    // The same server again, on its port, with its databases as they were.
+    bool restart(QString* error)
+    {
+        kill();
+        return launch(error);
+    }
+
+    quint16 port() const { return port_; }
+    QString dataFolder() const { return dir_.path() + QStringLiteral("/data"); }
+    // The connection string of a database file on this server.
+    QString connectionString(const QString& file) const
+    {
+        return QStringLiteral("127.0.0.1/%1:%2").arg(port_).arg(file);
+    }
+
+private:
+    bool launch(QString* error)
+    {
         server_.setProcessEnvironment(environment());
-        server_.setWorkingDirectory(root);
+        server_.setWorkingDirectory(dir_.path());
         server_.setProcessChannelMode(QProcess::MergedChannels);
         // A test process that is killed takes its server along.
         server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -104,16 +132,6 @@ public:
         }
         return fail(error, QStringLiteral("the server did not listen on port %1").arg(port_));
     }
-
-    quint16 port() const { return port_; }
-    QString dataFolder() const { return dir_.path() + QStringLiteral("/data"); }
-    // The connection string of a database file on this server.
-    QString connectionString(const QString& file) const
-    {
-        return QStringLiteral("127.0.0.1/%1:%2").arg(port_).arg(file);
-    }
-
-private:
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -89,3 +89,22 @@ inline FakeStatementService::Account MarchAccount()
            << TollPassage(u("56"), u("9876543210984321"), QDate(2024, 3, 3), QTime(10, 0), u("浦和本線"), u("川口"), 620);
     return a;
 }
+
+// The login "user01" (password "pw 1") with CARDS cards and ROWS passages in
+// March 2024, spread over the cards and days: a fetch whose storing takes a
+// while.
+inline FakeStatementService::Account ManyCardsAccount(int cards, int rows)
+{
+    FakeStatementService::Account a;
+    a.userId = QStringLiteral("user01");
+    a.password = QStringLiteral("pw 1");
+    for (int c = 0; c < cards; ++c)
+        a.cards << FakeStatementService::Card{QStringLiteral("4%1").arg(c, 15, 10, QLatin1Char('0')), QString()};
+    for (int i = 0; i < rows; ++i) {
+        const int c = i % cards, n = i / cards;
+        a.rows << TollPassage(QString::number(100 + c), a.cards[c].number, QDate(2024, 3, 1 + n % 31),
+                              QTime(6, 0).addSecs(60 * (n / 31)), QStringLiteral("東京"), QStringLiteral("横浜青葉"),
+                              500 + i % 1000);
+    }
+    return a;
+}

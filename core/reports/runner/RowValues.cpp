@@ -198,7 +198,7 @@ qint64 WalkReportQuery(ReportRunner& runner, const QSqlDatabase& db, const QStri
         ++count;
     }
     if (q.lastError().isValid())
-        throw DbError(DbErrorText(q.lastError()));
+        throw DbError(DbFailureText(db, q.lastError()));
     q.finish();
     // With no record there is nothing to total: the caller then reports
     // that there is no data instead of printing a page of zeros.
