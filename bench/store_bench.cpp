@@ -4,7 +4,8 @@
 // 20,000 fetched rows (40 cards, 31 days) with road inference on, over a
 // road master of 1,000 toll gates, 50 roads and 10 companies, with 10,000
 // rows already stored for 16 of the days. Every run builds its database
-// first (not timed).
+// first (not timed). Then the storing that a signal just after the logout
+// waits for: one login of 150 cards and 25,200 rows.
 #include "core/fetch/UsageStore.h"
 #include "core/database/Database.h"
 #include "core/masters/DiscountNames.h"
@@ -43,19 +44,19 @@ struct Passage {
     int price = 0;
 };
 
-QString cardOf(int c) { return QStringLiteral("10000000000000%1").arg(c, 2, 10, QLatin1Char('0')); }
+QString cardOf(int c) { return QStringLiteral("1000000000000%1").arg(c, 3, 10, QLatin1Char('0')); }
 QString gateName(int g) { return QStringLiteral("ゲート%1").arg(g, 4, 10, QLatin1Char('0')); }
 
 // Rows of every card on the first Days days, sorted as a fetch delivers them.
-QList<Passage> passages(int total, int days, unsigned seed)
+QList<Passage> passages(int total, int days, unsigned seed, int cards = kCards)
 {
     std::mt19937 rnd(seed);
     std::uniform_int_distribution<int> gate(1, kGates), price(300, 5000);
-    const int groups = kCards * days;
+    const int groups = cards * days;
     QList<Passage> out;
     out.reserve(total);
     int g = 0;
-    for (int c = 1; c <= kCards; ++c) {
+    for (int c = 1; c <= cards; ++c) {
         for (int d = 1; d <= days; ++d, ++g) {
             const int n = total / groups + (g < total % groups ? 1 : 0);
             for (int i = 0; i < n; ++i) {
@@ -198,11 +199,53 @@ void BM_StoreFetch(benchmark::State& state)
         state.counters["x_floor"] = seconds / gFloorSeconds;
 }
 
+// A signal that comes just after the logout waits for the storing of what
+// was read: one login with 150 cards and 25,200 rows, road inference on,
+// beside the plain insert of the same rows. A service manager commonly
+// waits 90 s before it kills.
+void BM_StoreOneLoginBeforeTheEnd(benchmark::State& state)
+{
+    constexpr int kLoginCards = 150, kLoginRows = 25200;
+    const QList<Passage> passed = passages(kLoginRows, kDays, 13, kLoginCards);
+    QStringList rows;
+    for (const Passage& p : passed)
+        rows << fetchedRow(p);
+    double seconds = 0, floor = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            BenchDb plain;
+            const auto t0 = std::chrono::steady_clock::now();
+            DbTransaction tx(plain.db);
+            insertPlain(plain.db, passed, WholeSeconds(kFetchTime), 0, QStringLiteral(""));
+            tx.commit();
+            floor = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        auto d = std::make_unique<BenchDb>();
+        UsageStoreOptions o;
+        o.defaultFlag = 1;
+        {
+            UsageStore store(d->db);
+            state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
+            store.Store(rows, kFetchTime, 20240501, o);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            state.PauseTiming();
+        }
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters["store_s"] = seconds;
+    state.counters["floor_s"] = floor;
+    state.counters["patience_s"] = 90;
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainInsertFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: road inference on (1) or off (0).
 BENCHMARK(BM_StoreFetch)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreOneLoginBeforeTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
