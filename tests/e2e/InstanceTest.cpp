@@ -163,3 +163,40 @@ TEST_F(TwoProcesses, ForeignMarkerFolderIsRefusedWithAMessage)
     EXPECT_EQ(refused.exitCode(), 1);
     EXPECT_TRUE(runLog().contains(U("他のユーザーのフォルダです"))) << runLog().toStdString();
 }
+
+// A signal at a step of the start-up, of a run with a window or an
+// unattended one: the program ends there with 143, says so in the run log
+// and releases its marker; the database stays usable for the next run.
+TEST_F(TwoProcesses, ASignalDuringTheStartUpEnds143AndReleasesTheMarker)
+{
+    const QStringList unattended{QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")};
+    const QString db = dataFolder() + QStringLiteral("/TOLVEXDT.FDB");
+    struct Case { const char* what; QStringList args; bool atDatabase; } cases[] = {
+        {"a window, once the marker is taken", {}, false},
+        {"a window, once the database is made", {}, true},
+        {"unattended, once the database is made", unattended, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(db);
+        const qsizetype logged = runLog().size();
+        QProcess p;
+        start(p, c.args);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(c.atDatabase ? db : marker()); }));
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 143);
+        const QString log = runLog().mid(logged);
+        EXPECT_TRUE(log.contains(U(",\"処理が中断されました。\"\r\n"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(U("ｴﾗｰ"))) << log.toStdString();
+        EXPECT_FALSE(QFile::exists(marker()));
+    }
+
+    QProcess next;
+    start(next, unattended);
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitCode(), 1); // no login to fetch with
+    EXPECT_TRUE(runLog().endsWith(U(",\"----- end -----\"\r\n"))) << runLog().toStdString();
+    EXPECT_FALSE(runLog().contains(U("ｴﾗｰ"))) << runLog().toStdString();
+}
