@@ -102,6 +102,14 @@ void SetTerminationHandler(std::function<void()> handler)
     g_handler = std::move(handler);
 }
 
+void ClearTerminationRequestForTesting()
+{
+    g_requested = 0;
+    char c[16];
+    while (g_pipe[1] != -1 && ::read(g_pipe[1], c, sizeof c) > 0) {
+    }
+}
+
 void ShutDownDatabaseEngine()
 {
     void* lib = clientLibrary();

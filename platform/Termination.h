@@ -28,6 +28,9 @@ void SetTerminationHandler(std::function<void()> handler);
 // work running in nested waits sees it even before the event loop runs.
 bool TerminationRequested();
 
+// Forgets a signal that a test sent to its own process.
+void ClearTerminationRequestForTesting();
+
 // Shuts the database engine down from the calling thread, so that no exit
 // handler of the program runs while the engine unloads. At the program's
 // end, after every connection was closed.
