@@ -4,12 +4,12 @@
 // being saved is written whole. Either way the status is 143 and the run log
 // says why.
 #include "core/database/Database.h"
-#include "core/text/Sjis.h"
 #include "platform/Termination.h"
 
 #include "gui/reports/OutputWindow.h"
 #include "gui/reports/ReportRunnerFrame.h"
 
+#include "support/RunLogs.h"
 #include "support/StartedMainWindow.h"
 #include <QDateEdit>
 #include <QDir>
@@ -44,16 +44,7 @@ protected:
         while (!w->EndRequested() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    QString runLog() const
-    {
-        QString all;
-        for (const QString& f : QDir(data).entryList({QStringLiteral("Exec*.log")})) {
-            QFile file(data + QLatin1Char('/') + f);
-            if (file.open(QIODevice::ReadOnly))
-                all += SjisDecode(file.readAll());
-        }
-        return all;
-    }
+    QString runLog() const { return RunLogs(data); }
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/text/Sjis.h"
 #include "support/FakeStatementService.h"
+#include "support/RunLogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,18 +42,6 @@ inline int RunProgram(const QProcessEnvironment& env, const QStringList& args)
 {
     QProcess p;
     return StartProgram(p, env, args) ? FinishProgram(p) : -1;
-}
-
-// Every run log of a data folder, decoded.
-inline QString RunLogs(const QString& dataFolder)
-{
-    QString all;
-    for (const QString& f : QDir(dataFolder).entryList({QStringLiteral("Exec*.log")})) {
-        QFile file(dataFolder + QLatin1Char('/') + f);
-        if (file.open(QIODevice::ReadOnly))
-            all += SjisDecode(file.readAll());
-    }
-    return all;
 }
 
 // One toll passage of a day as the fake service lists it: in twenty minutes
