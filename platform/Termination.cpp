@@ -69,7 +69,6 @@ void CatchTerminationSignals()
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    keepEngineOnSignals();
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -81,6 +80,7 @@ void CatchTerminationSignals()
 void QuitOnTerminationSignals()
 {
     CatchTerminationSignals();
+    keepEngineOnSignals();
     static QSocketNotifier* notifier = nullptr;
     if (g_pipe[1] == -1 || notifier)
         return;

@@ -11,16 +11,18 @@ namespace platform {
 // The status of a program ended by such a signal (128 + SIGTERM).
 inline constexpr int kTerminatedStatus = 143;
 
-// Catches the signals from here on; each only marks the request. Also keeps
-// the database client library from acting on them: at the first connection
-// it sets a handler of its own that would close every connection and unload
-// the engine from another thread while the program still works with them.
-// Called first thing in main, before any thread or connection exists.
+// Catches the signals from here on; each only marks the request. Called
+// first thing in main, before any thread exists.
 void CatchTerminationSignals();
 
 // Lets the event loop hear of a signal (needs the application object): the
 // handler runs on the main thread; without one the event loop ends with
 // kTerminatedStatus. Catches the signals too, when that was not done yet.
+// Also keeps the database client library from acting on them: at the first
+// connection it sets a handler of its own that would close every connection
+// and unload the engine from another thread while the program still works
+// with them. Called before the first connection, once the engine's
+// environment is settled (the client library is loaded here).
 void QuitOnTerminationSignals();
 void SetTerminationHandler(std::function<void()> handler);
 

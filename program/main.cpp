@@ -56,9 +56,9 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     platform::UseDesktopServices();
     reports::InstallReportFontSubstitutes();
-    platform::QuitOnTerminationSignals();
     // Before the first connection: a private engine beside the program.
     UsePrivateEngineIfInstalled(QCoreApplication::applicationDirPath());
+    platform::QuitOnTerminationSignals();
     QStringList args = QCoreApplication::arguments();
     // The name the program was started under decides its identity, so a
     // link named tolvex_d starts in debug mode.
