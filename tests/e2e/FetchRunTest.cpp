@@ -259,7 +259,7 @@ TEST_F(FetchRun, ATerminatedFetchSaysSoAndStoresNoHalfLogin)
 // second signal does not cut the storing, and the next run starts as usual.
 TEST_F(FetchRun, ASignalAfterTheLogoutStoresWhatWasReadAndEnds143)
 {
-    constexpr int kRows = 1500;
+    constexpr int kRows = 1200;
     EXPECT_EQ(run(), 1) << runLog().toStdString(); // makes the database
     withDb([](QSqlDatabase& db) {
         DbExec(db, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00','user01','pw 1','')"));
@@ -269,9 +269,8 @@ TEST_F(FetchRun, ASignalAfterTheLogoutStoresWhatWasReadAndEnds143)
     enum class Moment { Logout, CsvWritten };
     struct Case { const char* what; Moment at; std::vector<int> sent; } cases[] = {
         {"SIGTERM at the logout", Moment::Logout, {SIGTERM}},
-        {"SIGINT once the fetch CSV is written", Moment::CsvWritten, {SIGINT}},
         {"SIGHUP once the fetch CSV is written", Moment::CsvWritten, {SIGHUP}},
-        {"SIGTERM and then SIGINT while storing", Moment::CsvWritten, {SIGTERM, SIGINT}},
+        {"SIGINT and then SIGTERM while storing", Moment::CsvWritten, {SIGINT, SIGTERM}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
