@@ -43,7 +43,6 @@ const QString kPairExistsSql = QStringLiteral(
 const QString kPairInsertSql = QStringLiteral(
     "insert into ENTLIST (CARNO,ETCCARD,DRVERID,GROUPID,NOTE) values (:CARNO,:ETCCARD,:DRVERID,:GROUPID,:NOTE)");
 
-
 // An empty text that binds as '' and not as NULL.
 QString nonNull(const QString& s)
 {
