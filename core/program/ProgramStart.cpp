@@ -8,6 +8,7 @@
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 #include "platform/Platform.h"
+#include "platform/Termination.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -351,7 +352,8 @@ void WaitForPredecessor(const QString& name, int pollMs, int maxWaitMs,
                         const std::function<void(int)>& sleep)
 {
     int waited = 0;
-    while (platform::instanceMarker().exists(name) && waited < maxWaitMs) {
+    // A signal ends the wait: the program is to end, not to start.
+    while (platform::instanceMarker().exists(name) && waited < maxWaitMs && !platform::TerminationRequested()) {
         if (sleep) {
             sleep(pollMs);
         } else {

@@ -283,13 +283,15 @@ void MainWindow::FormActivate()
         EndProgram(1);
         return;
     }
+    // A signal during the wait for a predecessor ends the program before
+    // the instance is refused.
+    if (StopForSignal())
+        return;
     if (!s.InstanceClaimed) {
         n.error(InstanceMessage(claim_));
         EndProgram(1);
         return;
     }
-    if (StopForSignal())
-        return;
     if (s.Options.periodRefused) {
         n.error(QStringLiteral("自動実行の期間 (/DR または /DS) の指定が正しくありません。処理を中止します。"));
         WriteExecLog(QStringLiteral("----- end -----"));

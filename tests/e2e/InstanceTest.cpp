@@ -200,3 +200,42 @@ TEST_F(TwoProcesses, ASignalDuringTheStartUpEnds143AndReleasesTheMarker)
     EXPECT_TRUE(runLog().endsWith(U(",\"----- end -----\"\r\n"))) << runLog().toStdString();
     EXPECT_FALSE(runLog().contains(U("ｴﾗｰ"))) << runLog().toStdString();
 }
+
+namespace {
+
+// True once the process catches SIGTERM (its handler is set).
+bool CatchesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+} // namespace
+
+// A start with "/W" that waits for its predecessor ends on a signal at once,
+// not after the wait, and leaves the running instance alone.
+TEST_F(TwoProcesses, ASignalEndsTheWaitForAPredecessor)
+{
+    QProcess first;
+    start(first, {});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(marker()); })) << "first instance never claimed";
+    QProcess waiting;
+    start(waiting, {QStringLiteral("/W"), QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")});
+    ASSERT_TRUE(waitFor([&] { return CatchesSigterm(waiting.processId()); }));
+    ::kill(pid_t(waiting.processId()), SIGTERM);
+    ASSERT_TRUE(waiting.waitForFinished(10000)) << "the wait goes on for minutes";
+    EXPECT_EQ(waiting.exitCode(), 143);
+    EXPECT_TRUE(runLog().contains(U(",\"処理が中断されました。\"\r\n"))) << runLog().toStdString();
+    EXPECT_FALSE(runLog().contains(U("①重複起動"))) << runLog().toStdString();
+    EXPECT_TRUE(QFile::exists(marker())) << "the running instance keeps its marker";
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 143);
+    EXPECT_FALSE(QFile::exists(marker()));
+}
