@@ -7,6 +7,7 @@
 #include "core/files/Shell.h"
 #include "core/text/Sjis.h"
 #include "platform/Platform.h"
+#include "platform/Termination.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -225,6 +226,9 @@ DbCheckResult DatabaseCheck::Run()
 
     if (!connected) {
         for (const auto& svc : engine.services()) {
+            // The program is being ended: no service is started for it.
+            if (platform::TerminationRequested())
+                break;
             if (!isServerService(svc.name) || svc.running)
                 continue;
             if (!engine.startService(svc.name, serviceStartTimeoutMs)) {
