@@ -123,10 +123,11 @@ void DbTransaction::commit()
     if (!open_)
         return;
     if (!db_.commit()) {
-        const QString msg = DbFailureText(db_, db_.lastError());
+        const QSqlError error = db_.lastError();
         db_.rollback();
         open_ = false;
-        throw DbError(msg);
+        // Asked outside the failed transaction, whether the connection lives.
+        throw DbError(DbFailureText(db_, error));
     }
     open_ = false;
 }
