@@ -17,6 +17,13 @@ private:
     std::string utf8_;
 };
 
+// Work given up because the program is being ended (a termination signal):
+// whatever it had begun was rolled back.
+class InterruptedError : public TvError {
+public:
+    InterruptedError() : TvError(QStringLiteral("処理が中断されました。")) {}
+};
+
 // A text that cannot be converted to a number or a date.
 class ConversionError : public TvError {
 public:

@@ -33,8 +33,10 @@ QString CsvLine(const QStringList& values)
     return out;
 }
 
-QStringList CommaTextSplit(const QString& text)
+QStringList CommaTextSplit(const QString& text, bool* unclosed)
 {
+    if (unclosed)
+        *unclosed = false;
     // The text ends at its end or at its first NUL.
     const qsizetype nul = text.indexOf(QChar(0));
     const QString t = nul < 0 ? text : text.left(nul);
@@ -50,6 +52,7 @@ QStringList CommaTextSplit(const QString& text)
             // Quoted: up to the next quote that is not doubled; "" stands
             // for one quote; never closed takes the rest of the text.
             ++p;
+            bool closed = false;
             while (p < n) {
                 if (t[p] == kQuote) {
                     if (p + 1 < n && t[p + 1] == kQuote) {
@@ -58,10 +61,13 @@ QStringList CommaTextSplit(const QString& text)
                         continue;
                     }
                     ++p; // the closing quote
+                    closed = true;
                     break;
                 }
                 value += t[p++];
             }
+            if (!closed && unclosed)
+                *unclosed = true;
         } else {
             // Unquoted: up to the next comma, blank or control character.
             const qsizetype start = p;

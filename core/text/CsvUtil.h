@@ -22,7 +22,8 @@ QString CsvField(const QString& line, int n);
 // character U+0000..U+0020; blanks and control characters after a value are
 // skipped, a comma with those after it; a comma that is the very last
 // character adds one empty value; the text ends at its end or at a NUL.
-QStringList CommaTextSplit(const QString& text);
+// UNCLOSED, when given, tells whether a quoted value never closed.
+QStringList CommaTextSplit(const QString& text, bool* unclosed = nullptr);
 // The name and value parts of a "name=value" item, split at the first "=";
 // an item without "=" is all name and has the empty value.
 QString CommaTextName(const QString& item);

@@ -2,18 +2,13 @@
 
 #include "gui/widgets/WindowLayout.h"
 
-#include "core/database/Database.h"
 #include "core/database/DbDataset.h"
 #include "gui/main/MasterTablesBinding.h"
-#include "core/text/CsvUtil.h"
-#include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
 #include "platform/Platform.h"
 #include "core/text/Utf8Text.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -26,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,192 +30,7 @@ const QString kEntGrup = QStringLiteral("ENTGRUP");
 const QString kEntDrve = QStringLiteral("ENTDRVE");
 const QString CR = QStringLiteral("\r");
 
-constexpr int kCardBytes = 32;
-constexpr int kNameBytes = 40;
-
-QStringList ReadFileLines(const QString& path)
-{
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throw InportError(T("指定ﾌｧｲﾙを開けませんでした。") + CR + T("　") + path);
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw InportError(T("指定ﾌｧｲﾙを読込めませんでした。") + CR + T("　") + path);
-    return SjisFileToLines(bytes);
-}
-
-// A value in double quotes that never closes: comma text would swallow the
-// rest of the line into it, so the columns would shift silently.
-bool HasUnclosedQuote(const QString& s)
-{
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && s[i].unicode() >= 1 && s[i].unicode() <= 0x20)
-            ++i;
-    };
-    skipBlanks();
-    while (i < n && s[i].unicode() != 0) {
-        if (s[i] == u'"') {
-            ++i;
-            for (;;) {
-                if (i >= n || s[i].unicode() == 0)
-                    return true;
-                if (s[i] == u'"') {
-                    if (i + 1 < n && s[i + 1] == u'"') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-        } else {
-            while (i < n && s[i] != u',' && s[i].unicode() > 0x20)
-                ++i;
-        }
-        skipBlanks();
-        if (i < n && s[i] == u',') {
-            ++i;
-            skipBlanks();
-        }
-    }
-    return false;
-}
-
-// The values of one data line; throws for a line that cannot be taken.
-QStringList SplitDataLine(const QString& line, int lineNo)
-{
-    // The decoder puts U+FFFD or SUB where bytes form no character.
-    if (line.contains(QChar::ReplacementCharacter) || line.contains(QChar(0x1A)))
-        throw InportError(T("%1行目に読込めない文字があります（Shift-JISのﾌｧｲﾙではありません）。").arg(lineNo));
-    if (HasUnclosedQuote(line))
-        throw InportError(T("%1行目の \" が閉じられていません。").arg(lineNo));
-    return CommaTextSplit(line);
-}
-
-QString Column(const QStringList& values, int k)
-{
-    return k >= 1 && k <= values.size() ? values[k - 1] : QString();
-}
-
-double CodeValue(const QStringList& values, int k)
-{
-    if (k < 1)
-        return 0;
-    return StrToFloatDefEx(MasterTables::ComboTextToCode(Column(values, k)), 0);
-}
-
-bool Exists(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)
-{
-    QSqlQuery q = DbExec(db, sql, params);
-    return q.next();
-}
-
-void ImportCardLine(const QSqlDatabase& db, const QStringList& v, const InportMapping& m, InportCounts& c)
-{
-    const QString card = TrimBoth(Column(v, m.card));
-    int car = 0;
-    if (!ReadInt32(TrimBoth(Column(v, m.car)), &car))
-        car = 0;
-    const double group = CodeValue(v, m.group);
-    const double driver = CodeValue(v, m.driver);
-    if (card.isEmpty() || SjisByteLen(card) > kCardBytes || car < 1 || car > 9999)
-        return;
-
-    QVariantMap p{{QStringLiteral("ETCCARD"), card}, {QStringLiteral("CARNO"), car}};
-    if (group > 0)
-        p.insert(QStringLiteral("GROUPID"), group);
-    if (driver > 0)
-        p.insert(QStringLiteral("DRVERID"), driver);
-    const QString where = QStringLiteral(" where (ETCCARD=:ETCCARD) and (CARNO=:CARNO)");
-    if (!Exists(db, QStringLiteral("select * from ENTLIST") + where, p)) {
-        QString sql = QStringLiteral("insert into ENTLIST (ETCCARD,CARNO%sF1%sF2) values (:ETCCARD,:CARNO%sV1%sV2)");
-        sql.replace(QStringLiteral("%sF1"), group > 0 ? QStringLiteral(",GROUPID") : QString());
-        sql.replace(QStringLiteral("%sV1"), group > 0 ? QStringLiteral(",:GROUPID") : QString());
-        sql.replace(QStringLiteral("%sF2"), driver > 0 ? QStringLiteral(",DRVERID") : QString());
-        sql.replace(QStringLiteral("%sV2"), driver > 0 ? QStringLiteral(",:DRVERID") : QString());
-        DbExec(db, sql, p);
-        ++c.added;
-        ++c.total;
-        return;
-    }
-    if (group <= 0 && driver <= 0)
-        return;
-    QStringList sets;
-    if (group > 0)
-        sets << QStringLiteral("GROUPID=:GROUPID");
-    if (driver > 0)
-        sets << QStringLiteral("DRVERID=:DRVERID");
-    DbExec(db, QStringLiteral("update ENTLIST set ") + sets.join(QLatin1Char(',')) + where, p);
-    ++c.updated;
-    ++c.total;
-}
-
-struct CodeTable {
-    QString table, codeColumn, nameColumn;
-};
-
-void ImportCodeLine(const QSqlDatabase& db, const CodeTable& t, const QStringList& v,
-                    const InportMapping& m, InportCounts& c)
-{
-    const double code = CodeValue(v, m.code);
-    if (!(code > 0))
-        return;
-    QString name = m.name > 0 ? CutToBytes(TrimBoth(Column(v, m.name)), kNameBytes) : QString();
-    // Written even when empty: an unmapped name empties existing names.
-    if (name.isNull())
-        name = QStringLiteral("");
-    const QVariantMap p{{t.codeColumn, code}, {t.nameColumn, name}};
-    const QString codeEq = t.codeColumn + QStringLiteral("=:") + t.codeColumn;
-    const QString nameEq = t.nameColumn + QStringLiteral("=:") + t.nameColumn;
-    if (!Exists(db, QStringLiteral("select * from %1 where %2").arg(t.table, codeEq), p)) {
-        DbExec(db, QStringLiteral("insert into %1 (%2,%3) values (:%2,:%3)").arg(t.table, t.codeColumn, t.nameColumn), p);
-        ++c.added;
-    } else {
-        DbExec(db, QStringLiteral("update %1 set %2 where %3").arg(t.table, nameEq, codeEq), p);
-        ++c.updated;
-    }
-    ++c.total;
-}
-
 } // namespace
-
-InportCounts ImportList(const QSqlDatabase& db, const QString& table, const QString& filePath,
-                        bool firstLineIsTitle, const InportMapping& mapping)
-{
-    const QString name = table.trimmed().toUpper();
-    const bool cards = name == kEntList;
-    CodeTable codeTable;
-    if (name == kEntGrup)
-        codeTable = {kEntGrup, QStringLiteral("GROUPCD"), QStringLiteral("GROUPNM")};
-    else if (name == kEntDrve)
-        codeTable = {kEntDrve, QStringLiteral("DRVERCD"), QStringLiteral("DRVERNM")};
-    else if (!cards)
-        throw InportError(T("取込み先のﾃｰﾌﾞﾙが正しくありません。") + CR + table);
-
-    const QStringList lines = ReadFileLines(filePath);
-    InportCounts counts;
-    DbTransaction tx(db);
-    for (qsizetype i = firstLineIsTitle ? 1 : 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (line.isEmpty())
-            continue;
-        const int lineNo = int(i + 1);
-        if (cards) {
-            const QStringList v = SplitDataLine(QString(line).remove(QLatin1Char('-')) + QStringLiteral(",,,"), lineNo);
-            ImportCardLine(db, v, mapping, counts);
-        } else {
-            const QStringList v = SplitDataLine(line + QStringLiteral(",,"), lineNo);
-            ImportCodeLine(db, codeTable, v, mapping, counts);
-        }
-    }
-    tx.commit();
-    return counts;
-}
-
-// ---------------------------------------------------------------------------
 
 ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     : QDialog(parent), db_(db)
@@ -377,38 +186,10 @@ void ListImportDialog::InstallInto(MasterTablesBinding& masters, QWidget* parent
     };
 }
 
-QStringList ListImportDialog::MappingChoices(const QString& firstLine, bool firstLineIsData, int* n)
-{
-    QString line = QString(firstLine).replace(QLatin1Char(' '), QLatin1Char('_'));
-    const int count = int(CommaTextSplit(line).size());
-    if (n)
-        *n = count;
-    if (firstLineIsData) {
-        QStringList names;
-        for (int i = 1; i <= count; ++i)
-            names << T("%1列目").arg(i);
-        line = names.join(QLatin1Char(','));
-    }
-    QString text = T("(未選択),") + line;
-    if (text.endsWith(QLatin1Char(',')))
-        text.chop(1);
-    return CommaTextSplit(text);
-}
-
-bool ListImportDialog::MappingComplete(const QString& table, const InportMapping& m)
-{
-    const QString name = table.trimmed().toUpper();
-    if (name == kEntList)
-        return m.card > 0 && m.car > 0 && m.card != m.car;
-    if (name == kEntGrup || name == kEntDrve)
-        return m.code > 0;
-    return false;
-}
-
-InportMapping ListImportDialog::Mapping() const
+ListImportMapping ListImportDialog::Mapping() const
 {
     auto at = [](const QComboBox* c) { return std::max(0, c->currentIndex()); };
-    InportMapping m;
+    ListImportMapping m;
     if (table_ == kEntList) {
         m.card = at(Cb_LETCCARD);
         m.car = at(Cb_LCARNO);
@@ -477,21 +258,20 @@ void ListImportDialog::Rg_FirstClick()
     }
     if (file_.isEmpty() || !QFileInfo::exists(file_))
         return;
-    QStringList lines;
+    QString first;
     try {
-        lines = ReadFileLines(file_);
+        first = ListImport::FirstLine(file_);
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return;
     }
-    const QString first = lines.value(0);
     if (first.isEmpty()) {
         platform::notifier().error(T("指定ﾌｧｲﾙのﾃﾞｰﾀが読込みませんでした。") + CR + T("　") + Lb_FileName->text()
                                    + CR + CR + T("※ 1行目にﾃﾞｰﾀが無いと思われます。"));
         return;
     }
     int n = 0;
-    const QStringList choices = MappingChoices(first, FirstIndex() == 1, &n);
+    const QStringList choices = ListImport::MappingChoices(first, FirstIndex() == 1, &n);
     for (QComboBox* c : lists) {
         c->addItems(choices);
         c->setCurrentIndex(-1);
@@ -513,8 +293,8 @@ void ListImportDialog::Rg_FirstClick()
 
 void ListImportDialog::Bt_ExecClick()
 {
-    const InportMapping m = Mapping();
-    if (!MappingComplete(table_, m)) {
+    const ListImportMapping m = Mapping();
+    if (!ListImport::MappingComplete(table_, m)) {
         platform::notifier().error(T("項目の変換位置を指定して下さい。"));
         accept();
         return;
@@ -540,10 +320,10 @@ void ListImportDialog::Bt_ExecClick()
 void ListImportDialog::runImport()
 {
     const QString shown = Lb_FileName->text();
-    InportCounts counts;
+    ListImportCounts counts;
     setCursor(Qt::WaitCursor);
     try {
-        counts = ImportList(db_, table_, file_, FirstIndex() == 0, Mapping());
+        counts = ListImport(db_).run({table_, file_, FirstIndex() == 0, Mapping()});
     } catch (const std::exception& e) {
         unsetCursor();
         const auto* tv = dynamic_cast<const TvError*>(&e);

@@ -111,6 +111,30 @@ TEST(CommaText, SplitsCommaText)
         EXPECT_EQ(CommaTextSplit(U(c.in)), c.out) << c.in;
 }
 
+TEST(CommaText, TellsWhetherAQuoteNeverClosed)
+{
+    const struct { const char* in; bool unclosed; } cases[] = {
+        {"a,b", false},
+        {"\"a,b\",c", false},
+        {"\"a\"\"b\"", false},
+        {"a\"b,c", false}, // inside an unquoted value
+        {"\"", true},
+        {"\"abc", true},
+        {"x,\"y", true},
+        {"\"ab\"\"", true}, // a doubled quote does not close
+        {"\"a\",\"b,,,", true},
+    };
+    for (const auto& c : cases) {
+        bool unclosed = !c.unclosed;
+        CommaTextSplit(U(c.in), &unclosed);
+        EXPECT_EQ(unclosed, c.unclosed) << c.in;
+    }
+    // The text ends at a NUL: a quote open there never closed.
+    bool unclosed = false;
+    CommaTextSplit(QString::fromUtf16(u"\"a\0\",b", 6), &unclosed);
+    EXPECT_TRUE(unclosed);
+}
+
 TEST(CommaText, NulEndsTheText)
 {
     struct Case { QString in; QStringList out; } cases[] = {
