@@ -2,19 +2,12 @@
 
 #include "gui/widgets/WindowLayout.h"
 
-#include "core/files/AtomicFile.h"
-
-#include "core/database/Database.h"
 #include "core/base/Clock.h"
-#include "core/text/CsvUtil.h"
-#include "core/text/DateUtil.h"
 #include "core/base/Errors.h"
-#include "core/text/Sjis.h"
+#include "core/text/DateUtil.h"
 #include "platform/Platform.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -23,32 +16,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kCountSql = QStringLiteral("select count(*) from USEHIST where UDATE<=:UDATE");
-const QString kSelectSql = QStringLiteral("select * from USEHIST where UDATE<=:UDATE");
-const QString kDeleteSql = QStringLiteral("delete from USEHIST where UDATE<=:UDATE");
 const QString kCr = QStringLiteral("\r");
 
 // "　対象 yyyy年 m月以前" (with its leading full-width space).
 QString targetText(int year, int month)
 {
     return QStringLiteral("　対象 %1年 %2月以前").arg(year, 4, 10, QLatin1Char('0')).arg(month);
-}
-
-QDate firstOfMonth(const QDate& d)
-{
-    return QDate(d.year(), d.month(), 1);
-}
-
-// First day of the month that today moved back by the years and months lies in.
-QDate monthsBack(int years, int months)
-{
-    return firstOfMonth(DateOf(DateAddYmd(-years, -months, 0, ToDateTime(Clock::Today()))));
 }
 
 bool askYes(const QString& text)
@@ -60,38 +37,6 @@ bool askYes(const QString& text)
 }
 
 } // namespace
-
-int PurgeBoundary(int year, int month)
-{
-    return YmdMonthEnd(year * 10000 + month * 100 + 1, QStringLiteral("yyyymmdd"));
-}
-
-QString PurgeAgeWarning(int year, int month)
-{
-    const QDate c(year, month, 1);
-    if (c == firstOfMonth(Clock::Today()))
-        return QStringLiteral("当月ﾃﾞｰﾀを指定しています。");
-    if (c >= monthsBack(0, 3))
-        return QStringLiteral("3ヶ月以内のﾃﾞｰﾀを指定しています。");
-    if (c >= monthsBack(0, 6))
-        return QStringLiteral("6ヶ月以内のﾃﾞｰﾀを指定しています。");
-    if (c >= monthsBack(1, 0))
-        return QStringLiteral("1年以内のﾃﾞｰﾀを指定しています。");
-    return QStringLiteral("1年以上前のﾃﾞｰﾀを指定しています。");
-}
-
-QString PurgeBackupFileName(int year, int month, const QDateTime& now)
-{
-    return QStringLiteral("%1%2以前ﾃﾞｰﾀ").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'))
-        + now.toString(QStringLiteral("_yyMMdd_HHmm")) + QStringLiteral("処理分.CSV");
-}
-
-void AppendBackupLines(const QString& path, const QStringList& lines)
-{
-    // The file is replaced whole: a full disk leaves it as it was, never
-    // with half a line at its end.
-    AppendFileAtomically(path, SjisLinesToFile(lines), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙに書き込めません。") + kCr + path);
-}
 
 HistoryPurgeDialog::HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QString fallbackFolder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -150,7 +95,8 @@ void HistoryPurgeDialog::buildUi()
 
 void HistoryPurgeDialog::FormCreate()
 {
-    const QDate d = DateOf(DateAddYmd(-1, 0, 0, ToDateTime(firstOfMonth(Clock::Today()))));
+    const QDate today = Clock::Today();
+    const QDate d = DateOf(DateAddYmd(-1, 0, 0, ToDateTime(QDate(today.year(), today.month(), 1))));
     Ed_Year->setValue(d.year());
     Ed_Month->setValue(d.month());
     Ck_BakupCSV->setChecked(true);
@@ -190,25 +136,17 @@ void HistoryPurgeDialog::RunAction(const QString& mode)
 
 void HistoryPurgeDialog::refer(int year, int month)
 {
-    const QVariant n = DbScalar(db_(), kCountSql, {{QStringLiteral("UDATE"), PurgeBoundary(year, month)}});
+    const int n = CountPurgeRows(db_(), year, month);
     platform::notifier().info(QStringLiteral("対象 %1年 %2月以前 対象件数 %3件あります。")
                                   .arg(year, 4, 10, QLatin1Char('0'))
                                   .arg(month)
-                                  .arg(n.isValid() ? n.toInt() : 0));
-}
-
-QString HistoryPurgeDialog::backupFolder() const
-{
-    const QString candidate = saveFolder_ ? saveFolder_() : QString();
-    if (!candidate.isEmpty() && QFileInfo(candidate).isDir())
-        return candidate;
-    return fallbackFolder_;
+                                  .arg(n));
 }
 
 QString HistoryPurgeDialog::BackupPath() const
 {
-    return QDir(backupFolder())
-        .filePath(PurgeBackupFileName(Ed_Year->value(), Ed_Month->value(), Clock::Now()));
+    return PurgeBackupPath(saveFolder_ ? saveFolder_() : QString(), fallbackFolder_, Ed_Year->value(),
+                           Ed_Month->value(), Clock::Now());
 }
 
 void HistoryPurgeDialog::purge(int year, int month)
@@ -222,40 +160,11 @@ void HistoryPurgeDialog::purge(int year, int month)
         return;
     }
 
-    const QSqlDatabase db = db_();
-    const QVariantMap params{{QStringLiteral("UDATE"), PurgeBoundary(year, month)}};
-    const bool backup = Ck_BakupCSV->isChecked();
-    const QString path = backup ? BackupPath() : QString();
-    int written = 0;
-    {
-        // The backup is read in the same transaction as the delete, so it
-        // holds exactly the rows that go.
-        DbTransaction tx(db);
-        if (backup) {
-            QStringList lines;
-            {
-                QSqlQuery q = DbExec(db, kSelectSql, params);
-                const QSqlRecord rec = q.record();
-                QList<int> columns;
-                for (int i = 0; i < rec.count(); ++i)
-                    if (rec.fieldName(i).compare(QLatin1String("GDATTIM"), Qt::CaseInsensitive) != 0)
-                        columns << i;
-                while (q.next()) {
-                    QString line;
-                    for (int i : columns)
-                        line += CsvQuote(q.value(i).toString()) + QLatin1Char(',');
-                    lines << line;
-                }
-            }
-            if (!lines.isEmpty()) {
-                AppendBackupLines(path, lines);
-                written = int(lines.size());
-                lastBackupPath_ = path;
-            }
-        }
-        DbExec(db, kDeleteSql, params);
-        tx.commit();
-    }
+    const QString path = Ck_BakupCSV->isChecked() ? BackupPath() : QString();
+    const HistoryPurgeResult result = PurgeHistory(db_(), {year, month, path});
+    const int written = result.backedUp;
+    if (written > 0)
+        lastBackupPath_ = path;
 
     QString text = QStringLiteral("対象 %1年 %2月以前のﾃﾞｰﾀ削除が完了しました。")
                        .arg(year, 4, 10, QLatin1Char('0'))

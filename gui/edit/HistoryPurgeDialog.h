@@ -1,10 +1,10 @@
 // The usage-history purge window HistoryPurgeDialog: counts or deletes the USEHIST
 // rows whose exit date lies up to the end of a chosen month, optionally
-// writing them to a CSV backup first.
+// writing them to a CSV backup first (the work is the core's HistoryPurge).
 #pragma once
 
-#include <QDate>
-#include <QDateTime>
+#include "core/edit/HistoryPurge.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QString>
@@ -14,16 +14,6 @@
 class QCheckBox;
 class QPushButton;
 class QSpinBox;
-
-// Last day of month M of year Y as yyyymmdd.
-int PurgeBoundary(int year, int month);
-// The age warning for purging up to month M of year Y, judged by Clock.
-QString PurgeAgeWarning(int year, int month);
-// "yyyymm以前ﾃﾞｰﾀ_yymmdd_hhnn処理分.CSV" for the month and the time given.
-QString PurgeBackupFileName(int year, int month, const QDateTime& now);
-// Appends the lines to the file as Windows-31J CR LF text. On any failure
-// the file is put back as it was and TvError is thrown.
-void AppendBackupLines(const QString& path, const QStringList& lines);
 
 class HistoryPurgeDialog : public QDialog {
     Q_OBJECT
@@ -49,7 +39,8 @@ public:
 
     // "REF": shows the count. "DEL": warns, asks twice, writes the backup
     // when ticked and deletes in one transaction. Throws TvError (a backup
-    // that cannot be written; nothing is then deleted) and DbError.
+    // that cannot be written, or the program being ended: nothing is then
+    // deleted) and DbError.
     void RunAction(const QString& mode);
 
     // The backup path that a purge of the shown month would use now.
@@ -63,7 +54,6 @@ private:
     void Bt_DELClick(QObject* sender);
     void refer(int year, int month);
     void purge(int year, int month);
-    QString backupFolder() const;
 
     DbGetter db_;
     FolderGetter saveFolder_;

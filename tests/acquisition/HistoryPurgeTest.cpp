@@ -1,5 +1,4 @@
 #include "gui/edit/HistoryPurgeDialog.h"
-#include "core/files/AtomicFile.h"
 
 #include "UsageDb.h"
 #include "core/base/Clock.h"
@@ -28,60 +27,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// ---------------------------------------------------------------------------
-// Plain rules
-
-struct WarningCase {
-    QDate today;
-    int year, month;
-    const char* warning;
-};
-
-TEST(DeleteRules, AgeWarningByMonth)
-{
-    const WarningCase cases[] = {
-        {{2024, 3, 15}, 2024, 3, "当月ﾃﾞｰﾀを指定しています。"},
-        {{2024, 3, 15}, 2024, 4, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},   // a later month
-        {{2024, 3, 15}, 2024, 2, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},
-        {{2024, 3, 15}, 2023, 12, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},  // exactly three back
-        {{2024, 3, 15}, 2023, 11, "6ヶ月以内のﾃﾞｰﾀを指定しています。"},  // four back
-        {{2024, 3, 15}, 2023, 9, "6ヶ月以内のﾃﾞｰﾀを指定しています。"},
-        {{2024, 3, 15}, 2023, 8, "1年以内のﾃﾞｰﾀを指定しています。"},
-        {{2024, 3, 15}, 2023, 3, "1年以内のﾃﾞｰﾀを指定しています。"},     // the default month
-        {{2024, 3, 15}, 2023, 2, "1年以上前のﾃﾞｰﾀを指定しています。"},
-        {{2024, 3, 15}, 2005, 1, "1年以上前のﾃﾞｰﾀを指定しています。"},
-        // Month ends: moving back clamps the day but never changes the month.
-        {{2024, 5, 31}, 2024, 2, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},
-        {{2024, 5, 31}, 2024, 1, "6ヶ月以内のﾃﾞｰﾀを指定しています。"},
-        {{2024, 2, 29}, 2023, 2, "1年以内のﾃﾞｰﾀを指定しています。"},
-        {{2024, 2, 29}, 2023, 1, "1年以上前のﾃﾞｰﾀを指定しています。"},
-        {{2024, 1, 10}, 2023, 10, "3ヶ月以内のﾃﾞｰﾀを指定しています。"},  // across the year
-        {{2024, 1, 10}, 2023, 9, "6ヶ月以内のﾃﾞｰﾀを指定しています。"},
-    };
-    for (const auto& c : cases) {
-        Clock::Fixed clock(c.today);
-        EXPECT_EQ(PurgeAgeWarning(c.year, c.month), U(c.warning))
-            << c.today.toString(Qt::ISODate).toStdString() << " " << c.year << "/" << c.month;
-    }
-}
-
-TEST(DeleteRules, BoundaryIsTheMonthEnd)
-{
-    const struct { int year, month, boundary; } cases[] = {
-        {2024, 2, 20240229}, {2023, 2, 20230228}, {2100 - 1, 2, 20990228},
-        {2024, 4, 20240430}, {2023, 12, 20231231}, {2005, 1, 20050131},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PurgeBoundary(c.year, c.month), c.boundary) << c.year << "/" << c.month;
-}
-
-TEST(DeleteRules, BackupFileName)
-{
-    EXPECT_EQ(PurgeBackupFileName(2023, 6, QDateTime(QDate(2024, 3, 15), QTime(14, 32, 59))), kBackupName);
-    EXPECT_EQ(PurgeBackupFileName(2009, 11, QDateTime(QDate(2010, 1, 2), QTime(3, 4))),
-              U("200911以前ﾃﾞｰﾀ_100102_0304処理分.CSV"));
 }
 
 // ---------------------------------------------------------------------------
@@ -178,25 +123,6 @@ TEST_F(DeleteTest, AnythingButYesCancels)
     }
 }
 
-TEST_F(DeleteTest, DeletesUpToTheMonthEnd)
-{
-    const struct { int year, month; QStringList left; } cases[] = {
-        {2023, 2, {"20230301", "20240228", "20240229", "20240301"}},
-        {2024, 2, {"20240301"}}, // leap February ends on the 29th
-        {2024, 3, {}},
-    };
-    for (const auto& c : cases) {
-        d.exec("delete from USEHIST");
-        for (int u : {20230228, 20230301, 20240228, 20240229, 20240301})
-            row(u);
-        choose(c.year, c.month);
-        form->Ck_BakupCSV->setChecked(false);
-        answerYes();
-        form->RunAction("DEL");
-        EXPECT_EQ(remaining(), c.left) << c.year << "/" << c.month;
-    }
-}
-
 TEST_F(DeleteTest, CountFollowsTheMonthShown)
 {
     for (int u : {20230131, 20230228, 20230301, 20230415})
@@ -218,34 +144,6 @@ TEST_F(DeleteTest, CountFollowsTheMonthShown)
     answerYes();
     form->RunAction("DEL");
     EXPECT_EQ(remaining(), (QStringList{"20230228", "20230301", "20230415"}));
-}
-
-TEST_F(DeleteTest, BackupHoldsEveryColumnButTheFetchTime)
-{
-    EXPECT_EQ(DbColumnNames(d.db, "USEHIST"),
-              (QStringList{"CARNO", "ETCCARD", "UDATE", "UTIME", "ICIN", "ICOUT", "PRICE", "CARTYPE",
-                           "TYPENAME", "NOTE", "GDATTIM", "UMONTH", "NOTEJ", "NDATE", "NTIME", "NMONTH",
-                           "PRICEB", "PRICEW", "DRIVER", "FLAG1", "FLAG2", "FLAG3", "FLAG4", "FLAG5",
-                           "ROADCD", "CORPCD"}));
-    d.exec("insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,CARTYPE,TYPENAME,NOTE,GDATTIM,"
-           "UMONTH,NDATE,NTIME,NMONTH,PRICEB,PRICEW,NOTEJ,DRIVER,FLAG1,FLAG2,FLAG3,FLAG4,FLAG5,ROADCD,CORPCD) "
-           "values (7,'1234-5678',20230610,'09:05',:IN,'横浜\"町',1350,'1',:TN,null,'2023-06-11 08:00:00',"
-           "202306,20230610,' 8:40',202306,1500,150,'深夜割引',3.5,'1','','','','','R01','C02')",
-           {{"IN", U("東京")}, {"TN", U("普通車")}});
-    row(20230701); // after the boundary: stays, not backed up
-    choose(2023, 6);
-    answerYes();
-    form->RunAction("DEL");
-
-    const QString path = saveFolder + "/" + kBackupName;
-    EXPECT_EQ(filesIn(saveFolder), QStringList{kBackupName});
-    const QString line = U("\"7\",\"1234-5678\",\"20230610\",\"09:05\",\"東京\",\"横浜~町\",\"1350\",\"1\","
-                           "\"普通車\",\"\",\"202306\",\"深夜割引\",\"20230610\",\" 8:40\",\"202306\","
-                           "\"1500\",\"150\",\"3.5\",\"1\",\"\",\"\",\"\",\"\",\"R01\",\"C02\",");
-    EXPECT_EQ(ReadAll(path), SjisEncode(line) + "\r\n");
-    EXPECT_EQ(lastText(), U("対象 2023年 6月以前のﾃﾞｰﾀ削除が完了しました。\r\r1件が ") + path + U(" に保存されました。"));
-    EXPECT_EQ(remaining(), QStringList{"20230701"});
-    EXPECT_EQ(form->LastBackupPath(), path);
 }
 
 TEST_F(DeleteTest, NoRowsMeansNoFileAndNoSavedLine)
@@ -280,6 +178,7 @@ TEST_F(DeleteTest, SameMinutePurgesAppendToOneFile)
     EXPECT_TRUE(lines[1].startsWith(U("\"12\",\"B\",")) || lines[1].startsWith(U("\"12\",\"C\",")));
     EXPECT_TRUE(ReadAll(path).endsWith("\r\n"));
     EXPECT_EQ(lastText(), U("対象 2023年 6月以前のﾃﾞｰﾀ削除が完了しました。\r\r2件が ") + path + U(" に保存されました。"));
+    EXPECT_EQ(form->LastBackupPath(), path);
 }
 
 TEST_F(DeleteTest, BackupFallsBackToTheDataFolder)
@@ -316,39 +215,6 @@ TEST_F(DeleteTest, UnwritableBackupStopsBeforeDeleting)
     EXPECT_EQ(fakes.notifier->shown[2].kind, Kind::Error);
     EXPECT_TRUE(lastText().contains(saveFolder + "/" + kBackupName));
     EXPECT_EQ(remaining(), QStringList{"20230501"});
-}
-
-TEST_F(DeleteTest, AppendKeepsAnExistingFile)
-{
-    const QString path = saveFolder + "/x.CSV";
-    AppendBackupLines(path, {U("\"一\",")});
-    AppendBackupLines(path, {U("\"二\","), U("\"三\",")});
-    EXPECT_EQ(ReadAll(path), SjisEncode(U("\"一\",\r\n\"二\",\r\n\"三\",\r\n")));
-    EXPECT_THROW(AppendBackupLines(saveFolder + "/none/x.CSV", {"a"}), TvError);
-}
-
-} // namespace
-
-namespace {
-
-// A full disk while the backup is written: nothing is deleted and a backup
-// of that name keeps its old lines.
-TEST_F(DeleteTest, FullDiskDuringTheBackupDeletesNothing)
-{
-    const QString path = saveFolder + "/" + kBackupName;
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("\"old\",\r\n");
-    }
-    row(20230501);
-    choose(2023, 6);
-    answerYes();
-    InjectWriteFaultForTesting(InjectedWriteFault{0, ENOSPC});
-    EXPECT_THROW(form->RunAction("DEL"), TvError);
-    InjectWriteFaultForTesting(std::nullopt);
-    EXPECT_EQ(remaining(), QStringList{"20230501"});
-    EXPECT_EQ(ReadAll(path), QByteArray("\"old\",\r\n"));
 }
 
 } // namespace
