@@ -1,7 +1,7 @@
 #include "gui/edit/DriverFlagEditor.h"
 
 #include "core/base/Errors.h"
-#include "core/database/Database.h"
+#include "core/edit/FlagAllocation.h"
 #include "core/text/Mask.h"
 #include "core/text/TextUtil.h"
 #include "gui/main/MainWindow.h"
@@ -243,25 +243,8 @@ QString DriverFlagEditor::FieldGetText(const QString& field, const QVariant& val
 
 void DriverFlagEditor::LoadSummary(const QString& w)
 {
-    if (!w.isEmpty()) {
-        const QString joins = UsageRecordJoins();
-        const QString empty = QStringLiteral("''");
-        const QString parts[] = {
-            QStringLiteral("select 1 as ATB,count(*) as CNT,sum(PRICE) as PRICE ") + joins + w
-                + QStringLiteral(" and (H.FLAG1<>") + empty + QStringLiteral(") "),
-            QStringLiteral("select 2 as ATB,count(*) as CNT,sum(PRICE) as PRICE ") + joins + w
-                + QStringLiteral(" and (H.FLAG2<>") + empty + QStringLiteral(") "),
-            QStringLiteral("select 3 as ATB,count(*) as CNT,sum(PRICE) as PRICE ") + joins + w
-                + QStringLiteral(" and (H.FLAG3<>") + empty + QStringLiteral(") "),
-            QStringLiteral("select 50 as ATB,count(*) as CNT,sum(PRICE) as PRICE ") + joins + w
-                + QStringLiteral("and (H.FLAG1=") + empty + QStringLiteral(") and (H.FLAG2=") + empty
-                + QStringLiteral(") and (H.FLAG3=") + empty + QStringLiteral(") "),
-            QStringLiteral("select 90 as ATB,count(*) as CNT,sum(PRICE) as PRICE ") + joins + w,
-        };
-        QStringList list(std::begin(parts), std::end(parts));
-        // The union's order is the engine's choice; the rows go 1, 2, 3, 50, 90.
-        summarySql_ = list.join(QStringLiteral("union ")) + QStringLiteral("order by 1");
-    }
+    if (!w.isEmpty())
+        summarySql_ = AllocationSummarySql(w);
     if (summarySql_.isEmpty())
         return;
     Qr_SumHIST->close();
@@ -331,18 +314,10 @@ void DriverFlagEditor::Dg_USEHISTDblClick(QObject* sender)
     if (key.isEmpty())
         return;
 
-    QVariantMap p;
-    // An empty text, not null: unallocated rows compare equal to ''.
-    for (const QString& f : kFlags)
-        p.insert(f, QStringLiteral(""));
-    if (!clickedField_.isEmpty() && val(clickedField_).toString() != QLatin1String("1"))
-        p.insert(clickedField_, QStringLiteral("1"));
+    // A second double click on the same flag releases the record.
+    const bool set = !clickedField_.isEmpty() && val(clickedField_).toString() != QLatin1String("1");
     try {
-        // This row only, whatever other rows share its values.
-        DbExec(main_.DbConnection,
-               QStringLiteral("update USEHIST set FLAG1=:FLAG1,FLAG2=:FLAG2,FLAG3=:FLAG3 where RDB$DB_KEY = ")
-                   + DbKeyLiteral(key),
-               p);
+        AllocateUsageRecord(main_.DbConnection, key, set ? clickedField_ : QString());
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return;

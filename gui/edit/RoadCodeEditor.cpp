@@ -2,6 +2,7 @@
 
 #include "core/base/Errors.h"
 #include "core/database/Database.h"
+#include "core/edit/RoadCodes.h"
 #include "core/fetch/RoadInference.h"
 #include "core/text/CsvUtil.h"
 #include "gui/main/MainWindow.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 
 namespace {
 
@@ -215,13 +215,7 @@ void RoadCodeEditor::LoadRangeCombo(const QString& kind)
     }
     QList<MasterTables::RangeEntry> entries;
     try {
-        QSqlQuery q = DbExec(main_.DbConnection, QStringLiteral("select RDCODE,RDNAME from ROADMAS order by RDCODE"));
-        while (q.next()) {
-            const QString code = q.value(0).toString();
-            const QString text = code + QLatin1Char(' ') + q.value(1).toString();
-            if (!text.trimmed().isEmpty())
-                entries.append({text, code});
-        }
+        entries = RoadCodeEntries(main_.DbConnection);
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
     }
@@ -265,8 +259,7 @@ bool RoadCodeEditor::SetRoadCode(const QString& code)
         return false;
     QVariant corp;
     try {
-        corp = DbScalar(main_.DbConnection, QStringLiteral("select RDCORP from ROADMAS where RDCODE=:C"),
-                        {{QStringLiteral("C"), code}});
+        corp = RoadCompanyOf(main_.DbConnection, code);
     } catch (const DbError& e) {
         platform::notifier().error(e.message());
         return false;
@@ -275,8 +268,7 @@ bool RoadCodeEditor::SetRoadCode(const QString& code)
         return false;
     if (!records_->isEditing())
         return true; // the same code: nothing to write
-    return records_->setFieldValue(QStringLiteral("CORPCD"),
-                                   corp.isValid() ? corp : QVariant(QMetaType::fromType<QString>()));
+    return records_->setFieldValue(QStringLiteral("CORPCD"), corp);
 }
 
 void RoadCodeEditor::Bt_RDCXClick()
