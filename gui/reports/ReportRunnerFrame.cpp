@@ -192,8 +192,8 @@ void ReportRunnerFrame::finishReport()
 void ReportRunnerFrame::output(const QString& mode)
 {
     const bool preview = !mode.contains(QLatin1String("PRN")) && mode.contains(QLatin1String("PRV"));
-    if (runner_.rows.isEmpty())
-        runner_.showNoData();
+    if (const QString noData = runner_.noDataMessage(); !noData.isEmpty())
+        platform::notifier().warning(noData);
     else if (mode.contains(QLatin1String("PRN")))
         printReport();
     else if (preview)

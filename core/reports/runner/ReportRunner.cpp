@@ -398,9 +398,9 @@ void ReportRunner::hideProgress()
         progress_->hideProgress();
 }
 
-void ReportRunner::showNoData(const QString& text)
+QString ReportRunner::noDataMessage() const
 {
-    platform::notifier().warning(text.isEmpty() ? QStringLiteral("印刷対象データがありません。") : text);
+    return rows.isEmpty() ? QStringLiteral("印刷対象データがありません。") : QString();
 }
 
 int ReportRunner::cells() const

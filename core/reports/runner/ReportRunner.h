@@ -93,8 +93,9 @@ public:
 
     void showProgress(const QString& text = QString());
     void hideProgress();
-    // The warning for a run without rows.
-    void showNoData(const QString& text = QString());
+    // What the window warns of when the run wrote no rows; empty while the
+    // buffer holds rows.
+    QString noDataMessage() const;
 
     // Prints the buffer on the current printer; throws ReportError or
     // platform::PrintError.
