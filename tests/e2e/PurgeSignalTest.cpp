@@ -7,10 +7,12 @@
 // ends with status 143.
 #include "core/database/Database.h"
 #include "core/edit/HistoryPurge.h"
+#include "core/settings/Ini.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
 
 #include "support/ProgramRun.h"
+#include "support/TestDb.h"
 #include "support/TestUtil.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -59,6 +61,7 @@ protected:
         pristine = tmp.path() + U("/pristine.FDB");
         for (const QString& d : {data, csv, tmp.path() + U("/run"), tmp.path() + U("/home")})
             QDir().mkpath(d);
+        QFile::setPermissions(tmp.path() + U("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile ini(data + U("/tolvex.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(SjisEncode(U("[CONFIG]\r\nANSWER=1\r\nSAVE=%1\r\n").arg(csv)));
@@ -69,9 +72,13 @@ protected:
         env.insert(U("QT_QPA_PLATFORM"), U("offscreen"));
         env.insert(U("TOLVEX_PURGE_MONTH"), U("202305"));
 
-        // A first start makes the database; with no login there is
-        // nothing to fetch.
-        ASSERT_EQ(RunProgram(env, {U("/R"), U("/DS=1"), U("/DIR=") + data}), 1);
+        // The tests' database of the current layout (forced writes off, so
+        // that the rows go in quickly), its schema steps recorded as done.
+        ASSERT_TRUE(QFile::copy(U(TV_TEST_CURRENT_DB), data + U("/TOLVEXDT.FDB")));
+        QFile::setPermissions(data + U("/TOLVEXDT.FDB"), QFile::ReadOwner | QFile::WriteOwner);
+        SetProgramIniBaseName(U("tolvex"));
+        TestDb::RecordSchemaSteps(data);
+        SetProgramIniBaseName(QString());
         withDb([](QSqlDatabase& db) {
             // Straight to the engine: the block's own variables carry colons.
             QSqlQuery q(db);
