@@ -6,7 +6,7 @@
 #include "core/text/Sjis.h"
 #include "platform/Fakes.h"
 
-#include "support/TestDb.h"
+#include "support/ListsDb.h"
 #include "support/TestUtil.h"
 
 #include <QComboBox>
@@ -28,33 +28,10 @@ using Answer = platform::Notifier::Answer;
 
 const QString CR = QStringLiteral("\r");
 
-// A database of the current layout.
-struct Env {
+// A database of the current layout, with the message boxes kept.
+struct Env : ListsDb {
     platform::ScopedFakes fakes;
-    TestDb t{TestDb::Current};
 
-    void exec(const QString& sql) const { DbExec(t.db, sql); }
-    QStringList rows(const QString& sql) const { return QueryRows(t.db, sql, U("-")); }
-    QStringList cards() const { return rows(U("select ETCCARD,CARNO,GROUPID,DRVERID from ENTLIST order by ETCCARD,CARNO")); }
-    QStringList groups() const { return rows(U("select GROUPCD,GROUPNM from ENTGRUP order by GROUPCD")); }
-    QStringList drivers() const { return rows(U("select DRVERCD,DRVERNM from ENTDRVE order by DRVERCD")); }
-    QStringList table(const QString& name) const
-    {
-        return name == U("ENTLIST") ? cards() : name == U("ENTGRUP") ? groups() : drivers();
-    }
-    // A Windows-31J file in the test folder.
-    QString file(const QStringList& lines, const QString& name = U("list.csv")) const
-    {
-        return raw(SjisLinesToFile(lines), name);
-    }
-    QString raw(const QByteArray& bytes, const QString& name = U("list.csv")) const
-    {
-        const QString path = t.dir.path() + U("/") + name;
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        return path;
-    }
     QList<platform::FakeNotifier::Shown> shown() const { return fakes.notifier->shown; }
 };
 
