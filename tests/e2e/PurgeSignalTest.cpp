@@ -39,7 +39,7 @@ enum class Moment {
     Never,
     Reading,       // the final question answered: the rows are being read
     BackupWritten, // the backup is in place: the rows are being deleted
-    Told,          // the result is on screen
+    Told,          // the result is on screen (and stays there)
 };
 
 struct Scenario {
@@ -158,6 +158,9 @@ protected:
                 const bool result = line.startsWith(U("BOX ")) && !line.contains(U("削除してもよろしいですか？"));
                 if ((moment == Moment::Reading && finalYes) || (moment == Moment::Told && result))
                     send();
+                // Without a signal the user reads the result and closes.
+                if (moment == Moment::Never && result)
+                    p.write("CLOSE\n");
             }
         });
         p.start(U(TOLVEX_PURGE_USER_EXE), {U("/DIR=") + data});

@@ -1,11 +1,12 @@
 // A scripted user for the program itself (linked with program/main.cpp):
 // once the start-up is done it opens the usage-history purge, chooses the
-// month of TOLVEX_PURGE_MONTH (yyyymm) with the backup ticked, answers every
-// question with Yes and every message with OK, and closes the windows when
-// the purge has told its result. It reports on standard output, one line
-// each: "BOX <text>" when a message box shows, "YES" or "OK" when it is
-// answered. Nothing else of the program changes, its signal handling
-// included, and it reads the program's own settings file.
+// month of TOLVEX_PURGE_MONTH (yyyymm) with the backup ticked and answers
+// every question with Yes. The purge's result stays on screen until
+// "CLOSE" comes on standard input; then the user answers OK and closes the
+// windows. It reports on standard output, one line each: "BOX <text>" when
+// a message box shows, "YES" or "OK" when it is answered. Nothing else of
+// the program changes, its signal handling included, and it reads the
+// program's own settings file.
 #include "core/settings/Ini.h"
 
 #include <QAbstractButton>
@@ -14,10 +15,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +33,7 @@ void Say(QString line)
 
 class ScriptedUser : public QObject {
 public:
-    using QObject::QObject;
+    explicit ScriptedUser(QObject* parent) : QObject(parent) { listen(); }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -80,27 +83,49 @@ private:
     {
         Say(QStringLiteral("BOX ") + box->text());
         QPointer<QMessageBox> b = box;
-        QTimer::singleShot(0, box, [this, b] {
+        if (!box->button(QMessageBox::Yes)) {
+            // A message after the questions is the purge's result: it stays
+            // on screen until the test says "CLOSE".
+            result_ = b;
+            return;
+        }
+        QTimer::singleShot(0, box, [b] {
             if (!b)
                 return;
-            if (QAbstractButton* yes = b->button(QMessageBox::Yes)) {
-                Say(QStringLiteral("YES"));
-                yes->click();
-                return;
-            }
-            Say(QStringLiteral("OK"));
-            b->button(QMessageBox::Ok)->click();
-            // A message after the questions is the purge's result: the user
-            // closes the purge window and then the program.
-            if (main_)
-                QTimer::singleShot(0, main_, [this] {
-                    if (QWidget* purge = main_->findChild<QWidget*>(QStringLiteral("TFm_Delete")))
-                        purge->close();
-                    main_->close();
-                });
+            Say(QStringLiteral("YES"));
+            b->button(QMessageBox::Yes)->click();
         });
     }
 
+    // The test's word on standard input: the user reads the result, then
+    // closes the purge window and the program.
+    void listen()
+    {
+        auto* input = new QSocketNotifier(0, QSocketNotifier::Read, this);
+        connect(input, &QSocketNotifier::activated, this, [this, input] {
+            char c[64];
+            const auto n = ::read(0, c, sizeof c);
+            if (n <= 0) {
+                input->setEnabled(false);
+                return;
+            }
+            if (!QByteArray(c, int(n)).contains("CLOSE"))
+                return;
+            if (result_) {
+                Say(QStringLiteral("OK"));
+                result_->button(QMessageBox::Ok)->click();
+            }
+            QTimer::singleShot(0, this, [this] {
+                if (!main_)
+                    return;
+                if (QWidget* purge = main_->findChild<QWidget*>(QStringLiteral("TFm_Delete")))
+                    purge->close();
+                main_->close();
+            });
+        });
+    }
+
+    QPointer<QMessageBox> result_;
     QPointer<QWidget> main_;
 };
 
