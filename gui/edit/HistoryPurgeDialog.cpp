@@ -4,6 +4,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/Errors.h"
+#include "core/edit/HistoryPurge.h"
 #include "core/text/DateUtil.h"
 #include "platform/Platform.h"
 

@@ -3,12 +3,9 @@
 // writing them to a CSV backup first (the work is the core's HistoryPurge).
 #pragma once
 
-#include "core/edit/HistoryPurge.h"
-
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class QCheckBox;
