@@ -4,7 +4,7 @@
 // scripted user at its windows (support/ScriptedPurgeUser.cpp); the signal
 // comes from here. Whenever it comes, the database and the backup files are
 // as before the purge or as after it, never in between, and the program
-// ends with status 143.
+// ends with status 143, its run log saying so.
 #include "core/database/Database.h"
 #include "core/edit/HistoryPurge.h"
 #include "core/settings/Ini.h"
@@ -206,11 +206,16 @@ TEST_F(PurgeUnderSignal, DatabaseAndBackupAreAsBeforeOrAsAfter)
             QFile::remove(csv + U("/") + f);
         const QMap<QString, QByteArray> before = oldBackups();
 
+        const QString endedLine = U("\"処理が中断されました。\"");
+        const qsizetype endedBefore = RunLogs(data).count(endedLine);
         QStringList said;
         const int status = runPurge(s.moment, s.sent, before, said);
         const std::string told = said.join(U("\n")).toStdString();
         EXPECT_EQ(status, s.moment == Moment::Never ? 0 : 143) << told;
         EXPECT_FALSE(QFile::exists(marker())) << "the ended program releases its marker";
+        // The run log says once that the program was ended by the signal.
+        EXPECT_EQ(RunLogs(data).count(endedLine) - endedBefore, s.moment == Moment::Never ? 0 : 1)
+            << RunLogs(data).toStdString();
 
         int purgedLeft = -1, keptLeft = -1;
         withDb([&](QSqlDatabase& db) {
