@@ -13,6 +13,7 @@
 #include "core/text/Sjis.h"
 #include "platform/Fakes.h"
 
+#include "support/PrinterCapture.h"
 #include "support/TestUtil.h"
 #include <QDir>
 #include <QFile>
@@ -23,16 +24,6 @@
 using namespace reports;
 
 namespace {
-
-// A canvas the page's printer draws on, handing its calls to the test when
-// the job ends.
-class SharedRecording : public RecordingCanvas {
-public:
-    explicit SharedRecording(QList<Op>* out) : out_(out) {}
-    ~SharedRecording() override { *out_ += ops; }
-private:
-    QList<Op>* out_;
-};
 
 // Page numbers as printed: the text after each "ページ" caption.
 QStringList PageNumbers(const QList<RecordingCanvas::Op>& ops)
@@ -332,7 +323,7 @@ TEST_F(Runner, PrintingAfterPagesWereDeleted)
         fill(130);
         QList<RecordingCanvas::Op> printed;
         r.page().setPrinterCanvasFactory([&printed](platform::PrintJob&) {
-            return std::make_unique<SharedRecording>(&printed);
+            return std::make_unique<PrinterCapture>(&printed);
         });
         fakes.printers->job->events.clear();
         r.preparePreview();

@@ -10,6 +10,7 @@
 #include "core/text/CsvUtil.h"
 #include "platform/Fakes.h"
 
+#include "support/PrinterCapture.h"
 #include "support/TestUtil.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,16 +21,6 @@ using namespace reports;
 namespace {
 
 using Op = RecordingCanvas::Op;
-
-// Hands the printer's drawing calls to the test when the job ends.
-class Capture : public RecordingCanvas {
-public:
-    explicit Capture(QList<Op>* out) : out_(out) {}
-    ~Capture() override { *out_ += ops; }
-
-private:
-    QList<Op>* out_;
-};
 
 struct PrintedPage {
     QList<Op> texts;
@@ -100,7 +91,7 @@ protected:
     QList<PrintedPage> print(const QList<TicketRecord>& records)
     {
         QList<Op> ops;
-        runner.page().setPrinterCanvasFactory([&ops](platform::PrintJob&) { return std::make_unique<Capture>(&ops); });
+        runner.page().setPrinterCanvasFactory([&ops](platform::PrintJob&) { return std::make_unique<PrinterCapture>(&ops); });
         PrintTickets(runner, layout, records, run);
         QList<PrintedPage> pages;
         for (const Op& o : ops) {
@@ -206,8 +197,9 @@ TEST_F(Tickets, TextsOfACell)
         EXPECT_EQ(p.count(U("10:05")), 0) << c.name;
         // The bottom lines carry the sender, or nothing at all.
         for (const QString& line : {c.sender.address1, c.sender.address2, c.sender.name}) {
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 EXPECT_EQ(p.count(line), 2) << c.name << " " << line.toStdString();
+            }
         }
         int shown = 0;
         for (const Op& o : p.texts)

@@ -6,6 +6,7 @@
 #include "core/reports/engine/ReportPage.h"
 #include "platform/Fakes.h"
 
+#include "support/PrinterCapture.h"
 #include "support/TestUtil.h"
 #include <gtest/gtest.h>
 
@@ -14,14 +15,14 @@ using platform::PaperOrientation;
 
 namespace {
 
-// A page with one header band; the printed pages land on a recording
-// canvas at the fake printer's resolution.
+// A page with one header band; the printed pages land, when the job ends,
+// on a recording canvas at the fake printer's resolution.
 struct PageRig {
     platform::ScopedFakes fakes;
     ReportPage page;
     ReportBand* header = new ReportBand(&page);
     ReportItem* item = new ReportItem(header);
-    RecordingCanvas* printed = nullptr;
+    RecordingCanvas printed;
     int bandEvents = 0;
 
     PageRig()
@@ -30,15 +31,13 @@ struct PageRig {
         item->text = QStringLiteral("x");
         header->beforePrint = [this](ReportPanel&, const PageRect&, PrintStatus&) { ++bandEvents; };
         page.setPrinterCanvasFactory([this](platform::PrintJob& job) {
-            auto c = std::make_unique<RecordingCanvas>(job.dpiX(), job.dpiY());
-            printed = c.get();
-            return c;
+            return std::make_unique<PrinterCapture>(&printed.ops, job.dpiX(), job.dpiY());
         });
     }
     QList<int> printedPages() const
     {
         QList<int> l;
-        for (const auto& op : printed->opsOf(RecordingCanvas::Op::Page))
+        for (const auto& op : printed.opsOf(RecordingCanvas::Op::Page))
             l << op.width;
         return l;
     }
@@ -245,7 +244,7 @@ TEST_F(PageFixture, PrintedPagesScaleToTheDeviceAndSkipItsMargin)
     page.beginDoc();
     page.printPage();
     page.endDoc();
-    const auto texts = printed->opsOf(RecordingCanvas::Op::Text);
+    const auto texts = printed.opsOf(RecordingCanvas::Op::Text);
     ASSERT_EQ(texts.size(), 1);
     const double sx = 300 / 96.0, sy = 600 / 96.0;
     EXPECT_EQ(texts[0].rect.left, int((header->left() - 8) * sx) + int(2 * sx));

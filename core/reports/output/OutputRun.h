@@ -66,8 +66,9 @@ private:
     void blankAfterSubtotal();
 
     ReportRunner& r_;
-    const OutputCriteria& c_;
-    const OutputRunSetup& setup_;
+    // Copies, so that a run made from temporaries keeps what it was given.
+    const OutputCriteria c_;
+    const OutputRunSetup setup_;
     QString designId_;
     bool ticket_ = false;
     FlagTotals flags_;
