@@ -34,8 +34,8 @@ QStringList ReadFileLines(const QString& path)
 // The values of one data line; throws for a line that cannot be taken.
 QStringList SplitDataLine(const QString& line, int lineNo)
 {
-    // The decoder puts U+FFFD or SUB where bytes form no character.
-    if (line.contains(QChar::ReplacementCharacter) || line.contains(QChar(0x1A)))
+    // The decoder puts U+FFFD where bytes form no character.
+    if (line.contains(QChar::ReplacementCharacter))
         throw ListImportError(
             QStringLiteral("%1行目に読込めない文字があります（Shift-JISのﾌｧｲﾙではありません）。").arg(lineNo));
     // A quote that never closes would swallow the rest of the line into one

@@ -89,10 +89,52 @@ QByteArray SjisEncode(const QString& s)
     return out;
 }
 
+namespace {
+// The second byte of a double-byte code.
+bool IsTrailByte(unsigned char b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+} // namespace
+
 QString SjisDecode(const char* b, qsizetype n)
 {
+    // Bytes below 0x80 read as the same codes, as SjisEncode writes them:
+    // the converter would swap 0x1A, 0x1C and 0x7F. The rest goes through
+    // the converter a run of whole characters at a time, and its stand-in
+    // for bytes that form no character (SUB) becomes U+FFFD.
+    const auto* u = reinterpret_cast<const unsigned char*>(b);
     QStringDecoder dec("windows-31j");
-    return dec.decode(QByteArrayView(b, n));
+    QString out;
+    out.reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        if (u[i] < 0x80) {
+            out.append(QChar(char16_t(u[i++])));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && u[end] >= 0x80) {
+            if (!SjisIsLeadByte(u[end]))
+                ++end;
+            else if (end + 1 < n && IsTrailByte(u[end + 1]))
+                end += 2;
+            else
+                break;
+        }
+        if (end == i) { // a lead byte without its second byte
+            out.append(QChar::ReplacementCharacter);
+            ++i;
+            continue;
+        }
+        const qsizetype from = out.size();
+        out += dec.decode(QByteArrayView(b + i, end - i));
+        for (qsizetype k = from; k < out.size(); ++k)
+            if (out[k] == QChar(0x1A))
+                out[k] = QChar::ReplacementCharacter;
+        i = end;
+    }
+    return out;
 }
 
 QString SjisDecode(const QByteArray& b)

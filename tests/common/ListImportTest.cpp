@@ -137,6 +137,8 @@ TEST(ListImport, GroupsAndDrivers)
         {"quote in a name comes back as ~", {U("6,\"a\"\"b\"")}, false, {.code = 1, .name = 2}, {1, 0, 1},
          {U("1|OLD"), U("6|a~b")}},
         {"only a title line", {U("code,name")}, true, {.code = 1, .name = 2}, {0, 0, 0}, {U("1|OLD")}},
+        {"DEL is a character too", {U("7,a") + QChar(0x7F) + U("b")}, false, {.code = 1, .name = 2}, {1, 0, 1},
+         {U("1|OLD"), U("7|a") + QChar(0x7F) + U("b")}},
     };
     for (const char* table : {"ENTGRUP", "ENTDRVE"}) {
         for (const Case& c : cases) {

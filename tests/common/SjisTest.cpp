@@ -87,3 +87,44 @@ TEST(Sjis, FileLinesUseCrLf)
     EXPECT_EQ(SjisFileToLines(f), (QStringList{U("あ"), U("b")}));
     EXPECT_EQ(SjisFileToLines("a\nb\r\n\r\nc"), (QStringList{"a", "b", "", "c"}));
 }
+
+TEST(Sjis, SingleByteCodesReadAsWritten)
+{
+    // The converter alone swaps 0x1A, 0x1C and 0x7F; a file the program
+    // writes must read back as written.
+    for (int b = 0; b < 0x80; ++b) {
+        const QString c{QChar(char16_t(b))};
+        const QByteArray byte(1, char(b));
+        EXPECT_EQ(SjisEncode(c), byte) << std::hex << b;
+        EXPECT_EQ(SjisDecode(byte), c) << std::hex << b;
+    }
+    const QString line = U("7,a") + QChar(0x7F) + QChar(0x1A) + QChar(0x1C) + U("漢");
+    EXPECT_EQ(SjisFileToLines(SjisLinesToFile({line})), QStringList{line});
+}
+
+TEST(Sjis, BytesFormingNoCharacterReadAsReplacement)
+{
+    const QString bad(QChar::ReplacementCharacter);
+    struct Case { const char* hex; QString text; } cases[] = {
+        {"a0", bad},                         // no character at all
+        {"fd", bad},
+        {"8120", bad + U(" ")},              // a lead byte, then no second byte of a code
+        {"817f", bad + QChar(0x7F)},
+        {"6181", U("a") + bad},              // a lead byte at the end
+        {"8581", bad},                       // a code the code page leaves empty
+        {"82a0b17f", U("あｱ") + QChar(0x7F)},
+        {"815c", U("―")},                    // a second byte in the ASCII range
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SjisDecode(QByteArray::fromHex(c.hex)), c.text) << c.hex;
+
+    // Whatever two bytes hold, they read the same between other text (a
+    // space is never the second byte of a code) and nothing is lost.
+    for (int a = 0; a < 0x100; ++a)
+        for (int b = 0; b < 0x100; ++b) {
+            const QByteArray pair = QByteArray(1, char(a)) + char(b);
+            const QString s = SjisDecode(pair);
+            ASSERT_TRUE(s.size() == 1 || s.size() == 2) << std::hex << a << ' ' << b;
+            ASSERT_EQ(SjisDecode("x" + pair + " "), U("x") + s + U(" ")) << std::hex << a << ' ' << b;
+        }
+}
