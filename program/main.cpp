@@ -2,11 +2,10 @@
 #include "core/program/ProgramStart.h"
 #include "core/base/Errors.h"
 #include "gui/app/Application.h"
-#include "gui/fetch/FetchRunUi.h"
 #include "core/reports/engine/ReportFonts.h"
 #include "gui/main/MainWindow.h"
-#include "gui/reports/BillingWindow.h"
 #include "platform/BrowserEngine.h"
+#include "program/ProgramAssembly.h"
 #include "platform/DesktopServices.h"
 #include "platform/Termination.h"
 
@@ -21,19 +20,16 @@ int main(int argc, char** argv)
     // A scheduled run (cron, a timer unit) has no display: an unattended
     // run then draws its windows off screen, the switch help goes to
     // standard output, and a run that would wait for a person is refused.
-    bool unattended = false;
     QStringList rawArgs;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a = QByteArray(argv[i]).toUpper();
-        unattended = unattended || a == "/R" || a == "-R";
+    for (int i = 1; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
-    }
+    const EarlySwitches early = ScanEarlySwitches(rawArgs);
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     // Drawn off screen on purpose: a box would wait for nobody as well.
     const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
     const bool unseen = noDisplay || platformName.startsWith("offscreen") || platformName.startsWith("minimal");
-    if (unseen && ScanEarlySwitches(rawArgs).help) {
+    if (unseen && early.help) {
         RunState identity;
         ResolveIdentity(identity, QString::fromLocal8Bit(argv[0]));
         QString text = SwitchHelpText(identity.SiteAddress);
@@ -43,7 +39,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (noDisplay) {
-        if (!unattended) {
+        if (!early.unattended) {
             std::fputs(QStringLiteral("画面がないため起動できません。自動実行には /R と期間 (/DR または /DS) を指定してください。\n")
                            .toLocal8Bit().constData(), stderr);
             return 1;
@@ -68,8 +64,7 @@ int main(int argc, char** argv)
     int status = 1;
     try {
         MainWindow w(args, first.isEmpty() ? QCoreApplication::applicationFilePath() : exe);
-        InstallAcquisition(w);
-        InstallBillingWindow(w);
+        AssembleProgram(w);
         w.show();
         status = app.exec();
         // The window's own end decides, also over a signal that came after it.

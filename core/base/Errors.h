@@ -30,6 +30,11 @@ public:
     using TvError::TvError;
 };
 
+// The heading of a failure the program ends on, and the box that gives it
+// with the reason under a blank line.
+inline QString ProgramStopText() { return QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。"); }
+inline QString ProgramStopMessage(const QString& reason) { return ProgramStopText() + QStringLiteral("\r\r") + reason; }
+
 // The standard conversion messages.
 inline QString IntErrorText(const QString& s) { return QStringLiteral("'%1' は整数ではありません").arg(s); }
 inline QString FloatErrorText(const QString& s) { return QStringLiteral("'%1' は浮動小数点数ではありません").arg(s); }

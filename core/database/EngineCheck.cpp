@@ -1,5 +1,6 @@
 #include "core/database/EngineCheck.h"
 
+#include "core/base/Errors.h"
 #include "core/database/Database.h"
 #include "core/files/AtomicFile.h"
 #include "core/base/Clock.h"
@@ -464,7 +465,7 @@ bool HandleDatabaseCheck(RunState& s, const DbCheckResult& r)
     }
     case DbCheckKind::DatabaseMissing:
     case DbCheckKind::ConnectFailed:
-        n.error(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + r.text);
+        n.error(ProgramStopMessage(r.text));
         return false;
     }
     return false;

@@ -177,6 +177,8 @@ EarlySwitches ScanEarlySwitches(const QStringList& args)
             e.wait = true;
         else if (p == QLatin1String("/AC"))
             e.clearMarker = true;
+        else if (p == QLatin1String("/R"))
+            e.unattended = true;
         else if (name == QLatin1String("/?") || name == QLatin1String("/HELP"))
             e.help = true;
     }

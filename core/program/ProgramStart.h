@@ -17,11 +17,13 @@ void ResolveIdentity(RunState& s, const QString& exeFilePath);
 void ResolveDataFolder(RunState& s);
 
 // What must be known before anything with a side effect happens: help,
-// "/AC" and "/W". Reads nothing but the arguments.
+// "/AC", "/W" and "/R" (before the application starts, an unattended run
+// may need a display of its own). Reads nothing but the arguments.
 struct EarlySwitches {
     bool help = false;
     bool clearMarker = false;
     bool wait = false;
+    bool unattended = false;
 };
 EarlySwitches ScanEarlySwitches(const QStringList& args);
 

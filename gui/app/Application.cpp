@@ -37,7 +37,7 @@ void Application::ReportAndExit(const QString& message)
     static bool reporting = false;
     if (!reporting) {
         reporting = true;
-        const QString text = QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + message;
+        const QString text = ProgramStopMessage(message);
         try {
             platform::notifier().error(text);
         } catch (...) {

@@ -4,7 +4,8 @@
 #include "core/edit/FlagAllocation.h"
 #include "core/text/Mask.h"
 #include "core/text/TextUtil.h"
-#include "gui/main/MainWindow.h"
+#include "core/program/RunState.h"
+#include "gui/app/ProgramContext.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
 #include "core/text/Utf8Text.h"
@@ -90,7 +91,7 @@ QString MaintFlagCaption(const QString& editText)
     return ReplaceAll(s, QStringLiteral("  "), T("　"));
 }
 
-DriverFlagEditor::DriverFlagEditor(MainWindow& main, QWidget* parent)
+DriverFlagEditor::DriverFlagEditor(ProgramContext& main, QWidget* parent)
     : UsageEditWindow(main, DriverDesign(), parent)
 {
     auto* records = new EditGridDataset(this, columns_, colours_);
@@ -177,7 +178,7 @@ void DriverFlagEditor::prepareOpening()
     Qr_SumHIST->close();
     Tb_ENTDRVE->close();
     for (DbDataset* d : {Qr_USEHIST, Qr_SumHIST, Tb_ENTDRVE})
-        d->setDatabase(main_.DbConnection);
+        d->setDatabase(main_.DbConnection());
     Qr_USEHIST->setFields({});
     Qr_SumHIST->setFields({});
     summarySql_.clear();
@@ -188,11 +189,10 @@ void DriverFlagEditor::prepareOpening()
         platform::notifier().error(e.message());
     }
 
-    const QLineEdit* edits[] = {main_.Ed_FLAG1, main_.Ed_FLAG2, main_.Ed_FLAG3};
+    const std::array<QString, 3> flags = main_.FlagCaptions();
     for (int i = 0; i < 3; ++i)
-        flagCaptions_[i] = MaintFlagCaption(edits[i] ? edits[i]->text() : QString());
-    if (main_.Lb_NOT)
-        Lb_NOT->setText(main_.Lb_NOT->text());
+        flagCaptions_[i] = MaintFlagCaption(flags[size_t(i)]);
+    Lb_NOT->setText(main_.NoteCaption());
 }
 
 // ---- records ----------------------------------------------------------------------------
@@ -317,7 +317,7 @@ void DriverFlagEditor::Dg_USEHISTDblClick(QObject* sender)
     // A second double click on the same flag releases the record.
     const bool set = !clickedField_.isEmpty() && val(clickedField_).toString() != QLatin1String("1");
     try {
-        AllocateUsageRecord(main_.DbConnection, key, set ? clickedField_ : QString());
+        AllocateUsageRecord(main_.DbConnection(), key, set ? clickedField_ : QString());
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return;

@@ -20,7 +20,7 @@ QString MaintFlagCaption(const QString& editText);
 class DriverFlagEditor : public UsageEditWindow {
     Q_OBJECT
 public:
-    explicit DriverFlagEditor(MainWindow& main, QWidget* parent = nullptr);
+    explicit DriverFlagEditor(ProgramContext& main, QWidget* parent = nullptr);
     ~DriverFlagEditor() override;
 
     DataGrid* Dg_SumHIST = nullptr;

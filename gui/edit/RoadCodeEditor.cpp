@@ -5,7 +5,8 @@
 #include "core/edit/RoadCodes.h"
 #include "core/fetch/RoadInference.h"
 #include "core/text/CsvUtil.h"
-#include "gui/main/MainWindow.h"
+#include "core/program/RunState.h"
+#include "gui/app/ProgramContext.h"
 #include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
@@ -125,7 +126,7 @@ const UsageEditWindow::Design& RoadDesign()
 
 } // namespace
 
-RoadCodeEditor::RoadCodeEditor(MainWindow& main, QWidget* parent)
+RoadCodeEditor::RoadCodeEditor(ProgramContext& main, QWidget* parent)
     : UsageEditWindow(main, RoadDesign(), parent)
 {
     buildRoadControls();
@@ -180,8 +181,8 @@ void RoadCodeEditor::prepareOpening()
     records_->cancel();
     records_->close();
     roads_->close();
-    records_->setDatabase(main_.DbConnection);
-    roads_->setDatabase(main_.DbConnection);
+    records_->setDatabase(main_.DbConnection());
+    roads_->setDatabase(main_.DbConnection());
     try {
         roads_->open();
     } catch (const DbError& e) {
@@ -215,7 +216,7 @@ void RoadCodeEditor::LoadRangeCombo(const QString& kind)
     }
     QList<MasterTables::RangeEntry> entries;
     try {
-        entries = RoadCodeEntries(main_.DbConnection);
+        entries = RoadCodeEntries(main_.DbConnection());
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
     }
@@ -259,7 +260,7 @@ bool RoadCodeEditor::SetRoadCode(const QString& code)
         return false;
     QVariant corp;
     try {
-        corp = RoadCompanyOf(main_.DbConnection, code);
+        corp = RoadCompanyOf(main_.DbConnection(), code);
     } catch (const DbError& e) {
         platform::notifier().error(e.message());
         return false;
@@ -293,7 +294,7 @@ void RoadCodeEditor::Bt_RDCXClick()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     {
         QuietScope quiet;
-        RoadInference inference(main_.DbConnection);
+        RoadInference inference(main_.DbConnection());
         int counter = n;
         for (int row = 0; row < records_->recordCount(); ++row) {
             if (!records_->setCurrentRow(row)) {

@@ -16,7 +16,7 @@ class RoadEditDataset;
 class RoadCodeEditor : public UsageEditWindow {
     Q_OBJECT
 public:
-    explicit RoadCodeEditor(MainWindow& main, QWidget* parent = nullptr);
+    explicit RoadCodeEditor(ProgramContext& main, QWidget* parent = nullptr);
     ~RoadCodeEditor() override;
 
     // The column lines of this window.

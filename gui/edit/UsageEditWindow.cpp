@@ -8,7 +8,9 @@
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
-#include "gui/main/MainWindow.h"
+#include "core/program/RunState.h"
+#include "gui/app/ProgramContext.h"
+#include "gui/main/MainWindowUi.h" // RecordNavigator
 #include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/DatePicker.h"
@@ -99,11 +101,11 @@ QVariant EditGridDataset::fieldAlignment(const QString& field) const
 
 // ---- window -----------------------------------------------------------------------------
 
-UsageEditWindow::UsageEditWindow(MainWindow& main, const Design& design, QWidget* parent)
+UsageEditWindow::UsageEditWindow(ProgramContext& main, const Design& design, QWidget* parent)
     : QDialog(parent), main_(main), design_(design)
 {
     setObjectName(QLatin1String(design.objectName));
-    setWindowTitle(main_.windowTitle() + T(design.caption));
+    setWindowTitle(main_.Caption() + T(design.caption));
     columns_ = ParseEditColumns(design.columnLines);
     buildUi();
     saveFileDialog = [](QWidget* p, const QString& proposed, const QString& filter) {
@@ -292,7 +294,7 @@ void UsageEditWindow::LoadRangeCombo(const QString& kind)
             continue;
         QList<MasterTables::RangeEntry> entries;
         try {
-            entries = MasterTables::RangeListEntries(main_.DbConnection, k.list);
+            entries = MasterTables::RangeListEntries(main_.DbConnection(), k.list);
         } catch (const TvError& e) {
             platform::notifier().error(e.message());
         }
@@ -321,26 +323,27 @@ QString UsageEditWindow::RangeComboCode(const QComboBox* combo)
 
 UsageSelection UsageEditWindow::readSelection() const
 {
-    const bool getMaint = mode_ == kGetMaint;
-    auto pick = [getMaint](auto* own, auto* mainOne) { return getMaint ? mainOne : own; };
+    if (mode_ == kGetMaint) {
+        UsageSelection s = main_.PeriodAndRanges();
+        s.fetchTime = main_.RS().FetchStartTime;
+        return s;
+    }
     auto text = [](const QComboBox* c) { return c ? c->currentText() : QString(); };
     auto date = [](const QDateEdit* d) { return d ? d->date() : QDate(); };
 
     UsageSelection s;
-    s.from = date(pick(Dt_Date1, main_.Dt_Date1));
-    s.to = date(pick(Dt_Date2, main_.Dt_Date2));
-    s.car1 = text(pick(Cb_CAR1, main_.Cb_CAR1)).trimmed();
-    s.car2 = text(pick(Cb_CAR2, main_.Cb_CAR2)).trimmed();
-    s.card1 = text(pick(Cb_ETC1, main_.Cb_ETC1)).trimmed();
-    s.card2 = text(pick(Cb_ETC2, main_.Cb_ETC2)).trimmed();
-    s.driver1 = RangeComboCode(pick(Cb_DRV1, main_.Cb_DRV1));
-    s.driver2 = RangeComboCode(pick(Cb_DRV2, main_.Cb_DRV2));
-    s.group1 = RangeComboCode(pick(Cb_GRP1, main_.Cb_GRP1));
-    s.group2 = RangeComboCode(pick(Cb_GRP2, main_.Cb_GRP2));
-    s.note1 = text(pick(Cb_NOT1, main_.Cb_NOT1));
-    s.note2 = text(pick(Cb_NOT2, main_.Cb_NOT2));
-    if (getMaint)
-        s.fetchTime = main_.RS().FetchStartTime;
+    s.from = date(Dt_Date1);
+    s.to = date(Dt_Date2);
+    s.car1 = text(Cb_CAR1).trimmed();
+    s.car2 = text(Cb_CAR2).trimmed();
+    s.card1 = text(Cb_ETC1).trimmed();
+    s.card2 = text(Cb_ETC2).trimmed();
+    s.driver1 = RangeComboCode(Cb_DRV1);
+    s.driver2 = RangeComboCode(Cb_DRV2);
+    s.group1 = RangeComboCode(Cb_GRP1);
+    s.group2 = RangeComboCode(Cb_GRP2);
+    s.note1 = text(Cb_NOT1);
+    s.note2 = text(Cb_NOT2);
     return s;
 }
 
@@ -424,8 +427,8 @@ QString UsageEditWindow::csvTargetFolder() const
     QString folder = csvFolder_;
     if (folder.isEmpty())
         folder = main_.RS().UnattendedCsvFolder;
-    if (folder.isEmpty() && main_.Ed_SaveD2)
-        folder = main_.Ed_SaveD2->text();
+    if (folder.isEmpty())
+        folder = main_.SettingsCsvFolder();
     if (!folder.isEmpty() && !QDir(folder).exists())
         QDir().mkpath(folder);
     if (folder.isEmpty() || !QDir(folder).exists())

@@ -24,7 +24,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class DataGrid;
-class MainWindow;
+class ProgramContext;
 class RecordNavigator;
 
 // "I" integer, "F" float, anything else text.
@@ -114,7 +114,7 @@ public:
     QPushButton* Bt_CLS = nullptr;
 
 protected:
-    UsageEditWindow(MainWindow& main, const Design& design, QWidget* parent);
+    UsageEditWindow(ProgramContext& main, const Design& design, QWidget* parent);
 
     // Closes the datasets and attaches them to the database for an opening.
     virtual void prepareOpening() = 0;
@@ -140,7 +140,7 @@ protected:
     QComboBox* newRangeCombo(const char* name);
     static QString RangeComboCode(const QComboBox* combo);
 
-    MainWindow& main_;
+    ProgramContext& main_;
     QList<EditColumn> columns_;
     EditGridColours colours_;
     // The range lists filled at an opening, in this order.

@@ -1,6 +1,7 @@
-// The fetch run behind the main window's fetch button: reads the window's
-// controls once into a request, runs it, and shows the run through the
-// fetch and registration windows, message boxes and the status bar.
+// The fetch run behind the main window's fetch button: runs a request and
+// shows the run through the fetch and registration windows, message boxes
+// and the busy cursor; what the main window and the windows after a fetch
+// do about it goes through the hooks.
 #pragma once
 
 #include "core/fetch/FetchRun.h"
@@ -8,36 +9,34 @@
 #include <QObject>
 #include <functional>
 
-class MainWindow;
-class MainWindowUi;
-class QComboBox;
-class QDateEdit;
+class ProgramContext;
+class QWidget;
 class StatementFetchWindow;
 class StoreProgressWindow;
-
-// The request the main window's controls ask for.
-FetchRequest FetchRequestFromWindow(const MainWindowUi& w, bool exactCardGiven);
-// The storing options of the settings panel.
-UsageStoreOptions StoreOptionsFromWindow(const MainWindowUi& w);
-// Keeps the two period pickers to the period rule while the user picks.
-void GuardPeriodPickers(QDateEdit* first, QDateEdit* last, QObject* owner);
 
 class FetchRunUi : public QObject, public FetchRunHost {
     Q_OBJECT
 public:
-    explicit FetchRunUi(MainWindow& main);
+    // OVER: the main window, owner of the run's windows, which show over it.
+    FetchRunUi(ProgramContext& context, QWidget& over);
     ~FetchRunUi() override;
 
-    // The fetch button: runs what the window's controls ask for.
-    int Bt_ExecClick();
-    // Runs a request made elsewhere (an unattended run's).
+    // Runs a request (the fetch button's or an unattended run's); 0 on
+    // success.
     int Execute(const FetchRequest& request);
+    // Asks the running fetch to stop at its next step.
+    void Cancel();
 
     StatementFetchWindow* WebGet = nullptr;
     StoreProgressWindow* DtaCnv = nullptr;
     FetchRun Run;
 
-    // After a stored fetch (interactive only): the preview and edit windows.
+    // The main window's side: the status text, the page and control of a
+    // problem brought to the front, the card lists after new cards.
+    std::function<void(const QString&)> StatusHook;
+    std::function<void(const QString&)> ProblemHook;
+    std::function<void()> NewPairsHook;
+    // After a stored fetch: the preview and edit windows.
     std::function<void()> PreviewHook;
     std::function<void(int)> MaintenanceHook; // 1 drivers/flags, 2 roads
 
@@ -53,9 +52,6 @@ public:
     void Stored(int editAfter) override;
 
 private:
-    MainWindow& m_;
+    ProgramContext& context_;
+    QWidget& over_;
 };
-
-// Creates the fetch and registration windows and plugs the run into the
-// main window.
-void InstallAcquisition(MainWindow& main);

@@ -1,7 +1,9 @@
 #include "gui/main/MainWindow.h"
 
+#include "core/base/Errors.h"
 #include "core/database/Database.h"
 #include "core/database/EngineCheck.h"
+#include "gui/main/FetchControls.h"
 #include "gui/main/ListImportDialog.h"
 #include "core/database/SchemaUpgrader.h"
 #include "core/base/Clock.h"
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
@@ -45,6 +48,22 @@ MainWindow::MainWindow(const QStringList& args, const QString& exeFilePath, QWid
         ReleaseSingleInstance(state_);
         throw;
     }
+    GuardPeriodPickers(Dt_Date1, Dt_Date2, this);
+}
+
+std::array<QString, 3> MainWindow::FlagCaptions() const
+{
+    return {Ed_FLAG1->text(), Ed_FLAG2->text(), Ed_FLAG3->text()};
+}
+
+QString MainWindow::NoteCaption() const
+{
+    return Lb_NOT->text();
+}
+
+reports::TicketSender MainWindow::SenderLines() const
+{
+    return {Ed_MyAdd1->text(), Ed_MyAdd2->text(), Ed_MyName->text()};
 }
 
 QStringList MainWindow::DesignLines() const
@@ -60,6 +79,61 @@ bool MainWindow::ColouredRows() const
     return !Rb_P_DUL->isChecked() && Rb_P_DCL->isChecked();
 }
 
+std::optional<reports::OutputLayout> MainWindow::FetchedListLayout() const
+{
+    using L = reports::OutputLayout;
+    const std::pair<QRadioButton*, L> radios[] = {
+        {Rb_P_v24, L::Normal}, {Rb_P_v27, L::Normal2}, {Rb_P_v25, L::Extended}, {Rb_P_v26, L::Extended2}};
+    for (const auto& [radio, layout] : radios)
+        if (radio->isChecked())
+            return layout;
+    return std::nullopt;
+}
+
+UsageSelection MainWindow::PeriodAndRanges() const
+{
+    return PeriodAndRangesOf(*this);
+}
+
+QString MainWindow::SettingsCsvFolder() const
+{
+    return Ed_SaveD2->text();
+}
+
+QString MainWindow::FetchCsvFolder() const
+{
+    return Ed_SaveD->text();
+}
+
+void MainWindow::SetFetchRun(std::function<int(const FetchRequest&)> run, std::function<void()> cancel)
+{
+    fetchRun_ = std::move(run);
+    fetchCancel_ = std::move(cancel);
+}
+
+void MainWindow::ShowFetchProblem(const QString& message)
+{
+    // The page and the control at fault come to the front.
+    if (message.contains(QLatin1String("PDF"))) {
+        Pg_Main->setCurrentWidget(Tb_PDF);
+        Ed_PDFSaveD->setFocus();
+    } else if (message.contains(QStringLiteral("保存"))) {
+        Pg_Main->setCurrentWidget(Tb_Entry);
+        Pg_Entry->setCurrentWidget(Tb_Other);
+        Ed_SaveD2->setFocus();
+    }
+}
+
+void MainWindow::FetchAddedCards()
+{
+    try {
+        MasterTables::RefreshKeepLabels(masters_.Tbl_ENTLIST);
+    } catch (const TvError&) {
+    }
+    masterBinding_.ReloadRangeLists(MasterTables::RangeList::CAR);
+    masterBinding_.ReloadRangeLists(MasterTables::RangeList::ETC);
+}
+
 QString MainWindow::CheckPrinter()
 {
     return platform::printers().names().isEmpty() ? QStringLiteral("ﾌﾟﾘﾝﾀｰが見つかりません。") : QString();
@@ -73,7 +147,7 @@ void MainWindow::Bt_ExecClick()
 void MainWindow::RunFetch(const FetchRequest* request)
 {
     // One run at a time: the run state holds one fetch.
-    if (runInProgress_ || !ExecHook)
+    if (runInProgress_ || !fetchRun_)
         return;
     runInProgress_ = true;
     // Nothing else starts beside a fetch: a purge or an edit window would
@@ -88,7 +162,16 @@ void MainWindow::RunFetch(const FetchRequest* request)
     }
     int status = 1;
     try {
-        status = ExecHook(request);
+        if (request) {
+            status = fetchRun_(*request);
+        } else {
+            // The settings tab's values into the hidden carriers that other
+            // windows read, then the controls once into the request.
+            Ed_SaveD->setText(Ed_SaveD2->text());
+            Ck_OptCAR->setChecked(Ck_OptCAR2->isChecked());
+            Ck_OptETC->setChecked(Ck_OptETC2->isChecked());
+            status = fetchRun_(FetchRequestFromWindow(*this, state_.Options.exactValid));
+        }
     } catch (...) {
         status = 1;
     }
@@ -122,8 +205,8 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     if (platform::notifier().confirm(QStringLiteral("取得処理中です。取得を中断して終了しますか？"))) {
         closeAfterRun_ = true;
-        if (CancelHook)
-            CancelHook();
+        if (fetchCancel_)
+            fetchCancel_();
     }
 }
 
@@ -217,9 +300,9 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
     unsigned link = 0, hover = 0, visited = 0;
     GetBrowserLinkColors(&link, &hover, &visited);
     s.LinkColors = {link, hover, visited};
-    Behaviour = std::make_unique<MainWindowBehaviour>(*this);
-    Behaviour->endProgram = [this](int status) { EndProgram(status); };
-    ListImportDialog::InstallInto(MasterBinding, this);
+    behaviour_ = std::make_unique<MainWindowBehaviour>(*this);
+    behaviour_->endProgram = [this](int status) { EndProgram(status); };
+    ListImportDialog::InstallInto(masterBinding_, this);
 
     s.FetchStartTime = Clock::Now();
     s.FirstActivation = true;
@@ -232,7 +315,7 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
         LoadSettings();
         settingsLoaded_ = true;
     }
-    Behaviour->Cb_NoteNmExit();
+    behaviour_->Cb_NoteNmExit();
     Lb_DoraPura->setText(s.RoadSiteUrl);
     if (!s.ServerDatabase.isEmpty()) {
         Lb_DBServer->setText(QStringLiteral("Database = ") + s.ServerDatabase);
@@ -274,7 +357,7 @@ void MainWindow::FormActivate()
         return;
     }
     if (!codecFault_.isEmpty()) {
-        const QString m = QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + codecFault_;
+        const QString m = ProgramStopMessage(codecFault_);
         // The run log would get "?" for every character of it.
         if (s.UnattendedRun)
             WriteStandardError(m);
@@ -310,7 +393,7 @@ void MainWindow::FormActivate()
             EndProgram(1);
             return;
         }
-        const bool accepted = TermsHook ? TermsHook() : Behaviour->ShowTermsOfUse();
+        const bool accepted = behaviour_->ShowTermsOfUse();
         if (!accepted) {
             if (!EndRequested())
                 EndProgram(1);
@@ -324,7 +407,7 @@ void MainWindow::FormActivate()
     // Printer.
     const QString printer = CheckPrinter();
     if (!printer.isEmpty()) {
-        n.error(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + printer);
+        n.error(ProgramStopMessage(printer));
         EndProgram(1);
         return;
     }
@@ -343,41 +426,37 @@ void MainWindow::FormActivate()
             EndProgram(1);
         return;
     }
-    DbConnection = check.db;
+    db_ = check.db;
     if (StopForSignal())
         return;
 
-    // The other windows.
-    if (StartupHook)
-        StartupHook();
-
     // Schema steps, master tables, range lists.
-    DiscountNames.SetExeFolder(s.ExeFolder);
+    discountNames_.SetExeFolder(s.ExeFolder);
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        SchemaUpgrader dm(DbConnection, s.DataFolder, s.ExeFolder, s.ProductCode, DiscountNames);
+        SchemaUpgrader dm(db_, s.DataFolder, s.ExeFolder, s.ProductCode, discountNames_);
         dm.UpgradeDatabase();
-        Masters.Open(DbConnection);
-        MasterBinding.Attach(*this, s.ImportFiles, this);
-        Behaviour->SetMasters(&Masters);
-        Behaviour->Cb_NoteNmExit();
+        masters_.Open(db_);
+        masterBinding_.Attach(*this, s.ImportFiles, this);
+        behaviour_->SetMasters(&masters_);
+        behaviour_->Cb_NoteNmExit();
         Cb_CORPMAS->clear();
         Cb_CORPMAS->addItems({QString(), QStringLiteral("(不明分)")});
-        for (int r = 0; r < Masters.Tbl_CORPMAS->recordCount(); ++r)
-            Cb_CORPMAS->addItem(Masters.Tbl_CORPMAS->value(r, QStringLiteral("CPCODE")).toString() + QLatin1Char('=')
-                                + Masters.Tbl_CORPMAS->value(r, QStringLiteral("CPNAME")).toString());
+        for (int r = 0; r < masters_.Tbl_CORPMAS->recordCount(); ++r)
+            Cb_CORPMAS->addItem(masters_.Tbl_CORPMAS->value(r, QStringLiteral("CPCODE")).toString() + QLatin1Char('=')
+                                + masters_.Tbl_CORPMAS->value(r, QStringLiteral("CPNAME")).toString());
         Cb_ROADMAS->clear();
         Cb_ROADMAS->addItems({QString(), QStringLiteral("(不明分)")});
-        for (int r = 0; r < Masters.Tbl_ROADMAS->recordCount(); ++r)
-            Cb_ROADMAS->addItem(Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDCODE")).toString() + QLatin1Char('=')
-                                + Masters.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
+        for (int r = 0; r < masters_.Tbl_ROADMAS->recordCount(); ++r)
+            Cb_ROADMAS->addItem(masters_.Tbl_ROADMAS->value(r, QStringLiteral("RDCODE")).toString() + QLatin1Char('=')
+                                + masters_.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
         CreateCustomerLinks();
-        MasterBinding.ReloadAllRangeLists();
-        MasterBinding.FillIndexChoices(s.VersionText.toDouble() >= 10);
+        masterBinding_.ReloadAllRangeLists();
+        masterBinding_.FillIndexChoices(s.VersionText.toDouble() >= 10);
         QApplication::restoreOverrideCursor();
     } catch (const TvError& e) {
         QApplication::restoreOverrideCursor();
-        n.error(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。\r\r") + e.message());
+        n.error(ProgramStopMessage(e.message()));
         EndProgram(1);
         return;
     }
@@ -398,7 +477,7 @@ void MainWindow::CreateCustomerLinks()
     if (!IsTabShown(Tb_Entry))
         return;
     auto refreshed = [this](const QString& table) {
-        if (DbDataset* ds = Masters.DatasetOf(table))
+        if (DbDataset* ds = masters_.DatasetOf(table))
             MasterTables::RefreshKeepLabels(ds);
     };
     const bool ask = !s.UnattendedRun
@@ -408,14 +487,14 @@ void MainWindow::CreateCustomerLinks()
     // A link that cannot connect only says so: the start-up goes on, so the
     // controls come back and the program stays usable.
     try {
-        OptLink = MakeCustomerLink(s.OptionId, DbConnection, s.DataFolder);
-        if (OptLink) {
-            OptLink->SetTableRefreshed(refreshed);
+        link_ = MakeCustomerLink(s.OptionId, db_, s.DataFolder);
+        if (link_) {
+            link_->SetTableRefreshed(refreshed);
             if (ask && n.confirm(CustomerLinkRefreshQuestion())) {
-                if (!OptLink->Connect())
-                    n.error(OptLink->StartupFailureMessage());
+                if (!link_->Connect())
+                    n.error(link_->StartupFailureMessage());
                 else
-                    OptLink->ImportAll();
+                    link_->ImportAll();
             }
         }
     } catch (const TvError& e) {
@@ -431,7 +510,7 @@ void MainWindow::StartUnattendedRun()
         exitStatus_ = 0;
         RunFetch(&request);
     } catch (const std::exception& e) {
-        WriteExecLog(QStringLiteral("ｴﾗｰが発生しました。ﾌﾟﾛｸﾞﾗﾑは中断されます。") + QString::fromUtf8(e.what()));
+        WriteExecLog(ProgramStopText() + QString::fromUtf8(e.what()));
         exitStatus_ = 1;
     }
     WriteExecLog(QStringLiteral("----- end -----"));
@@ -501,17 +580,17 @@ void MainWindow::FormDestroy()
     }
     platform::notifier().setUnattendedSink(nullptr);
     platform::SetTerminationHandler(nullptr);
-    if (Behaviour)
-        Behaviour->SetMasters(nullptr);
-    OptLink.reset();
-    Masters.Close();
+    if (behaviour_)
+        behaviour_->SetMasters(nullptr);
+    link_.reset();
+    masters_.Close();
     // The windows this one owns hold copies of the connection in their
     // datasets; they go first, so the connection really closes.
     for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child->isWindow())
             delete child;
-    if (DbConnection.isValid()) {
-        DbConnection = QSqlDatabase();
+    if (db_.isValid()) {
+        db_ = QSqlDatabase();
         CloseFirebird(QStringLiteral("main"));
     }
     ReleaseSingleInstance(state_);

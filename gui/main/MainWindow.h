@@ -9,10 +9,12 @@
 #include "gui/main/MasterTablesBinding.h"
 #include "core/program/ProgramStart.h"
 #include "core/program/RunState.h"
+#include "gui/app/ProgramContext.h"
 
 #include <QMainWindow>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QRadioButton;
@@ -23,15 +25,49 @@ extern const char* const kDefaultRoadSiteUrl;
 // The choices of the free note's caption with a stored name put first.
 QStringList NoteCaptionChoices(const QString& stored);
 
-class MainWindow : public QMainWindow, public MainWindowUi {
+class MainWindow : public QMainWindow, public MainWindowUi, public ProgramContext {
     Q_OBJECT
 public:
     // args: the command-line parameters without the program path.
     MainWindow(const QStringList& args, const QString& exeFilePath, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    RunState& RS() { return state_; }
-    const RunState& RS() const { return state_; }
+    // ---- what the other windows share (ProgramContext) ----------------------------
+    RunState& RS() override { return state_; }
+    const RunState& RS() const override { return state_; }
+    QSqlDatabase DbConnection() const override { return db_; }
+    CustomerLink* Link() const override { return link_.get(); }
+    // Ends the program once control is back in the event loop.
+    void EndProgram(int status) override;
+    QString Caption() const override { return windowTitle(); }
+    std::array<QString, 3> FlagCaptions() const override;
+    QString NoteCaption() const override;
+    reports::TicketSender SenderLines() const override;
+    // The hidden list of the built-in designs.
+    QStringList DesignLines() const override;
+    // The line option: coloured rows, no lines.
+    bool ColouredRows() const override;
+    std::optional<reports::OutputLayout> FetchedListLayout() const override;
+    UsageSelection PeriodAndRanges() const override;
+    QString SettingsCsvFolder() const override;
+    QString FetchCsvFolder() const override;
+
+    // The database the start-up opens (tests give one of theirs).
+    void SetDbConnection(const QSqlDatabase& db) { db_ = db; }
+    // The eight master tables, open after the start-up's schema steps.
+    MasterTables& Masters() { return masters_; }
+    // The window's own handlers: tabs, settings panels, links, terms, and
+    // the buttons that open the other windows.
+    MainWindowBehaviour& Behaviour() { return *behaviour_; }
+
+    // The fetch the fetch button and an unattended run start, and the stop
+    // that closing asks for while it runs; the program's assembly gives them.
+    // A fetch returns 0 on success (the exit status of an unattended run).
+    void SetFetchRun(std::function<int(const FetchRequest&)> run, std::function<void()> cancel);
+    // What a fetch under way tells this window: a problem's page and
+    // control come to the front; new cards reload the card lists.
+    void ShowFetchProblem(const QString& message);
+    void FetchAddedCards();
 
     // Appends a message to the run log of the day.
     void WriteExecLog(const QString& message);
@@ -40,37 +76,8 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    // The local database, open after the start-up's database step.
-    QSqlDatabase DbConnection;
-    // Names of the discount codes, loaded on first use.
-    DiscountNameList DiscountNames;
-    QString GetDiscountName(const QString& code) { return DiscountNames.GetDiscountName(code); }
-    // The eight master tables, open after the start-up's schema steps.
-    MasterTables Masters;
-    // Their grids, range lists and buttons in this window.
-    MasterTablesBinding MasterBinding{Masters};
-    // The customer link, when the configuration names one.
-    std::unique_ptr<CustomerLink> OptLink;
-    // The window's own handlers: tabs, settings panels, links, terms.
-    std::unique_ptr<MainWindowBehaviour> Behaviour;
-
-    // The other windows plug in here, so that this one needs none of them.
-    // A fetch of the request given, or of what the controls ask for when
-    // none is; returns 0 on success (the exit status of an unattended run).
-    std::function<int(const FetchRequest*)> ExecHook;
-    // Asks the running fetch to stop at its next step.
-    std::function<void()> CancelHook;
-    // Shows the terms of use; true when the user accepted them.
-    std::function<bool()> TermsHook;
-    // Runs after the start-up's database steps (the hidden windows).
-    std::function<void()> StartupHook;
-
     // "ﾌﾟﾘﾝﾀｰが見つかりません。" without a printer, else empty.
     static QString CheckPrinter();
-    // What the report windows take from this one: the built-in design lines
-    // (the hidden design list) and the line option "coloured rows, no lines".
-    QStringList DesignLines() const;
-    bool ColouredRows() const;
     // The converter of the program's files that the start-up checks (tests
     // name one that is missing).
     static inline QByteArray TextCodecName = QByteArrayLiteral("windows-31j");
@@ -95,8 +102,6 @@ protected:
 private:
     void FormCreate(const QStringList& args, const QString& exeFilePath);
     void FormDestroy();
-    // Ends the program once control is back in the event loop.
-    void EndProgram(int status);
     // A termination signal came: work under way ends itself, otherwise the
     // program ends now.
     void TerminationSignalled();
@@ -108,6 +113,19 @@ private:
     static void SetRadioChecked(std::initializer_list<QRadioButton*> group, QRadioButton* which);
 
     RunState state_;
+    // The local database, open after the start-up's database step.
+    QSqlDatabase db_;
+    // Names of the discount codes, loaded on first use.
+    DiscountNameList discountNames_;
+    MasterTables masters_;
+    // Their grids, range lists and buttons in this window.
+    MasterTablesBinding masterBinding_{masters_};
+    // The customer link, when the configuration names one.
+    std::unique_ptr<CustomerLink> link_;
+    std::unique_ptr<MainWindowBehaviour> behaviour_;
+    std::function<int(const FetchRequest&)> fetchRun_;
+    std::function<void()> fetchCancel_;
+
     InstanceClaim claim_ = InstanceClaim::Claimed;
     QString codecFault_;
     bool endRequested_ = false;

@@ -30,7 +30,7 @@ RoadMasterTab::RoadMasterTab(MainWindow& window)
 
 void RoadMasterTab::Pg_RoadMChange()
 {
-    MasterTables& m = w_.Masters;
+    MasterTables& m = w_.Masters();
     QWidget* page = w_.Pg_RoadM->currentWidget();
     DbDataset* ds = page == w_.Tb_RDM_Corp ? m.Tbl_CORPMAS
                   : page == w_.Tb_RDM_Road ? m.Tbl_ROADMAS
@@ -60,12 +60,12 @@ void RoadMasterTab::filter(DbDataset* dataset, const QString& table, const QStri
 
 void RoadMasterTab::Cb_CORPMASChange()
 {
-    filter(w_.Masters.Tbl_ROADMAS, QStringLiteral("ROADMAS"), w_.Cb_CORPMAS->currentText(), QStringLiteral("RDCORP"));
+    filter(w_.Masters().Tbl_ROADMAS, QStringLiteral("ROADMAS"), w_.Cb_CORPMAS->currentText(), QStringLiteral("RDCORP"));
 }
 
 void RoadMasterTab::Cb_ROADMASChange()
 {
-    filter(w_.Masters.Tbl_ICMAS, QStringLiteral("ICMAS"), w_.Cb_ROADMAS->currentText(), QStringLiteral("ICROAD"));
+    filter(w_.Masters().Tbl_ICMAS, QStringLiteral("ICMAS"), w_.Cb_ROADMAS->currentText(), QStringLiteral("ICROAD"));
 }
 
 void RoadMasterTab::done(const QPushButton* button)
@@ -76,7 +76,7 @@ void RoadMasterTab::done(const QPushButton* button)
 void RoadMasterTab::Bt_MakeCSV_RDClick()
 {
     try {
-        ExportRoadMasters(w_.DbConnection, w_.RS().DataFolder, w_.RS().ExeFolder);
+        ExportRoadMasters(w_.DbConnection(), w_.RS().DataFolder, w_.RS().ExeFolder);
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return;
@@ -86,9 +86,9 @@ void RoadMasterTab::Bt_MakeCSV_RDClick()
 
 void RoadMasterTab::Bt_DeleteRDClick()
 {
-    MasterTables& m = w_.Masters;
+    MasterTables& m = w_.Masters();
     try {
-        DeleteRoadMasters(w_.DbConnection);
+        DeleteRoadMasters(w_.DbConnection());
         for (DbDataset* ds : {m.Tbl_CORPMAS, m.Tbl_ROADMAS, m.Tbl_ICMAS})
             MasterTables::RefreshKeepLabels(ds);
     } catch (const TvError& e) {
@@ -125,13 +125,13 @@ void RoadMasterTab::Bt_GetRdInfoClick()
     };
 
     bool finished = false;
-    const QSqlDatabase db = w_.DbConnection;
+    const QSqlDatabase db = w_.DbConnection();
     try {
         const bool gotList = CollectRoadSite(db, options, progress).gotList;
         if (!alive)
             return;
         if (gotList) {
-            MasterTables& m = w_.Masters;
+            MasterTables& m = w_.Masters();
             for (DbDataset* ds : {m.Tbl_CORPMAS, m.Tbl_ROADMAS, m.Tbl_ICMAS})
                 MasterTables::RefreshKeepLabels(ds);
             finished = true;

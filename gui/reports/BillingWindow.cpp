@@ -5,7 +5,8 @@
 #include "core/reports/design/DesignPatches.h"
 #include "core/settings/Ini.h"
 #include "core/text/DateUtil.h"
-#include "gui/main/MainWindow.h"
+#include "core/program/RunState.h"
+#include "gui/app/ProgramContext.h"
 #include "gui/reports/ReportRunnerFrame.h"
 #include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
@@ -29,10 +30,10 @@ const QString kEtcFormatKey = QStringLiteral("WARIBIKI-ETC");
 
 } // namespace
 
-BillingWindow::BillingWindow(Context context, QWidget* parent)
+BillingWindow::BillingWindow(ProgramContext& main, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
-      context_(std::move(context))
+      main_(main)
 {
     buildUi();
     FormCreate();
@@ -91,13 +92,13 @@ void BillingWindow::FormCreate()
     const QDate d = DateOf(DateAddYmd(0, -1, 0, ToDateTime(QDate(today.year(), today.month(), 1))));
     Ed_Year->setValue(d.year());
     Ed_Month->setValue(d.month());
-    Ck_ETCFmt->setChecked(IniReadBool(kConfig, kEtcFormatKey, true, context_.dataFolder()));
+    Ck_ETCFmt->setChecked(IniReadBool(kConfig, kEtcFormatKey, true, main_.RS().DataFolder));
 }
 
 void BillingWindow::FormClose()
 {
     try {
-        IniWriteBool(kConfig, kEtcFormatKey, Ck_ETCFmt->isChecked(), context_.dataFolder());
+        IniWriteBool(kConfig, kEtcFormatKey, Ck_ETCFmt->isChecked(), main_.RS().DataFolder);
     } catch (const std::exception& e) {
         platform::notifier().error(ReportRunnerFrame::MessageOf(e));
     }
@@ -105,8 +106,8 @@ void BillingWindow::FormClose()
 
 int BillingWindow::Execute()
 {
-    if (!Fr_UPR21->loadSettings(context_.dataFolder())) {
-        context_.endProgram(1);
+    if (!Fr_UPR21->loadSettings(main_.RS().DataFolder)) {
+        main_.EndProgram(1);
         return QDialog::Rejected;
     }
     adjustSize();
@@ -129,15 +130,15 @@ void BillingWindow::Bt_PRNClick(QObject* sender)
 
 void BillingWindow::RunBilling(const QString& mode)
 {
-    Fr_UPR21->runAndSaveSettings(context_.dataFolder(), [&] { makeReport(mode); }, {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});
+    Fr_UPR21->runAndSaveSettings(main_.RS().DataFolder, [&] { makeReport(mode); }, {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});
 }
 
 void BillingWindow::makeReport(const QString& mode)
 {
-    const QString product = context_.productCode();
+    const QString product = main_.RS().ProductCode;
     // The runner keeps no work files and writes no dump for this report.
     Fr_UPR21->prepareReport(product + QStringLiteral("-W"), QString(),
-                            reports::PatchedDesignCopy(context_.designLines(), product, context_.colouredRows()),
+                            reports::PatchedDesignCopy(main_.DesignLines(), product, main_.ColouredRows()),
                             false);
     reports::ReportRunner& r = Fr_UPR21->runner();
     r.showProgress();
@@ -150,28 +151,8 @@ void BillingWindow::makeReport(const QString& mode)
     r.setRowsPerPage(kBillingRowsPerPage);
     r.buildColumns();
 
-    const BillingSummary summary = LoadBillingSummary(context_.db(), year, month);
+    const BillingSummary summary = LoadBillingSummary(main_.DbConnection(), year, month);
     for (const BillingRow& row : summary.rows())
         r.rows << row.reportText();
     Fr_UPR21->output(mode);
-}
-
-void InstallBillingWindow(MainWindow& main)
-{
-    MainWindow* m = &main;
-    BillingWindow::Context context;
-    context.db = [m] { return m->DbConnection; };
-    context.dataFolder = [m] { return m->RS().DataFolder; };
-    context.productCode = [m] { return m->RS().ProductCode; };
-    context.designLines = [m] { return m->DesignLines(); };
-    context.colouredRows = [m] { return m->ColouredRows(); };
-    context.endProgram = [m](int status) {
-        if (m->Behaviour)
-            m->Behaviour->endProgram(status);
-    };
-    auto* billing = new BillingWindow(std::move(context), &main);
-    billing->setWindowTitle(main.windowTitle() + QStringLiteral(" = 請求額算出"));
-    billing->hide();
-    if (main.Behaviour)
-        main.Behaviour->openWaribiki = [billing] { billing->Execute(); };
 }

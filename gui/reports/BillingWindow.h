@@ -5,13 +5,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
-
-class MainWindow;
+class ProgramContext;
 class QCheckBox;
 class QPushButton;
 class QSpinBox;
@@ -20,19 +16,7 @@ class ReportRunnerFrame;
 class BillingWindow : public QDialog {
     Q_OBJECT
 public:
-    // What the window takes from the main window, asked at each use.
-    struct Context {
-        std::function<QSqlDatabase()> db;
-        std::function<QString()> dataFolder;
-        std::function<QString()> productCode;
-        std::function<QStringList()> designLines;
-        // Detail rows in alternating colours rather than underlined.
-        std::function<bool()> colouredRows = [] { return false; };
-        // Ends the program (a stored printer that says there is none).
-        std::function<void(int status)> endProgram = [](int) {};
-    };
-
-    explicit BillingWindow(Context context, QWidget* parent = nullptr);
+    explicit BillingWindow(ProgramContext& main, QWidget* parent = nullptr);
 
     ReportRunnerFrame* Fr_UPR21 = nullptr;
     QSpinBox* Ed_Year = nullptr;
@@ -59,9 +43,5 @@ private:
     void Bt_PRNClick(QObject* sender);
     void makeReport(const QString& mode);
 
-    Context context_;
+    ProgramContext& main_;
 };
-
-// Makes the main window's billing window, hidden, and lets its billing
-// button open it.
-void InstallBillingWindow(MainWindow& main);

@@ -3,7 +3,8 @@
 #include "core/base/Clock.h"
 #include "core/reports/output/OutputRun.h"
 #include "core/settings/Ini.h"
-#include "gui/main/MainWindow.h"
+#include "core/program/RunState.h"
+#include "gui/app/ProgramContext.h"
 #include "gui/reports/ReportCriteriaPanel.h"
 #include "gui/reports/ReportRunnerFrame.h"
 #include "gui/widgets/Named.h"
@@ -36,16 +37,13 @@ const QString kPrinter = QStringLiteral("PRINTER");
 
 } // namespace
 
-OutputWindow::OutputWindow(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main)
+OutputWindow::OutputWindow(ProgramContext& main, QWidget* parent) : QDialog(parent), main_(main)
 {
     setObjectName(QStringLiteral("TFm_Output"));
     // The program ends the way the main window ends it (settings written,
     // marker released), as the other report windows do.
-    endProgram = [this] {
-        if (main_.Behaviour)
-            main_.Behaviour->endProgram(1);
-    };
-    setWindowTitle(main.windowTitle() + T(" = ﾃﾞｰﾀ抽出"));
+    endProgram = [this] { main_.EndProgram(1); };
+    setWindowTitle(main.Caption() + T(" = ﾃﾞｰﾀ抽出"));
     build();
 
     // FormCreate: the period, empty ranges, all records, the car format.
@@ -230,7 +228,7 @@ void OutputWindow::setLayoutRadio(QRadioButton* radio)
 bool OutputWindow::Open()
 {
     const QString folder = main_.RS().DataFolder;
-    setWindowTitle(main_.windowTitle() + T(" = ﾃﾞｰﾀ抽出"));
+    setWindowTitle(main_.Caption() + T(" = ﾃﾞｰﾀ抽出"));
     // A stored "no printer" has been told by the frame; the program ends.
     if (!Fr_UPR21->loadSettings(folder)) {
         if (endProgram)
@@ -247,11 +245,11 @@ bool OutputWindow::Open()
     }
 
     // Flags: a box for each named flag, 未処理 beside any of them.
-    ShowFlagFilter(flagFilter(), {main_.Ed_FLAG1->text().trimmed(), main_.Ed_FLAG2->text().trimmed(),
-                                  main_.Ed_FLAG3->text().trimmed()});
-    Lb_NOT->setText(main_.Lb_NOT->text());
+    const std::array<QString, 3> flags = main_.FlagCaptions();
+    ShowFlagFilter(flagFilter(), {flags[0].trimmed(), flags[1].trimmed(), flags[2].trimmed()});
+    Lb_NOT->setText(main_.NoteCaption());
 
-    const reports::OutputRangeLists lists = reports::LoadOutputRangeLists(main_.DbConnection);
+    const reports::OutputRangeLists lists = reports::LoadOutputRangeLists(main_.DbConnection());
     const std::pair<QStringList, std::pair<QComboBox*, QComboBox*>> fills[] = {
         {lists.cars, {Cb_CAR1, Cb_CAR2}},  {lists.cards, {Cb_ETC1, Cb_ETC2}},   {lists.groups, {Cb_GRP1, Cb_GRP2}},
         {lists.drivers, {Cb_DRV1, Cb_DRV2}}, {lists.notes, {Cb_NOT1, Cb_NOT2}}, {lists.corps, {Cb_COP1, Cb_COP2}},
@@ -364,7 +362,7 @@ reports::OutputCriteria OutputWindow::Criteria() const
     c.road = {Cb_ROD1->currentText(), Cb_ROD2->currentText()};
     c.selectFlags = Rb_FuriSel->isChecked();
     c.flagChecked = {Ck_FLAG1->isChecked(), Ck_FLAG2->isChecked(), Ck_FLAG3->isChecked(), Ck_FLAGm->isChecked()};
-    c.flagNames = {main_.Ed_FLAG1->text(), main_.Ed_FLAG2->text(), main_.Ed_FLAG3->text()};
+    c.flagNames = main_.FlagCaptions();
     const QRadioButton* layout = checkedLayoutRadio();
     c.layout = layout == Rb_P_v24   ? OutputLayout::Normal
                : layout == Rb_P_v25 ? OutputLayout::Extended
@@ -392,12 +390,14 @@ void OutputWindow::RunReport(const QString& mode)
         // comes back afterwards, whatever the run's outcome.
         remembered = checkedLayoutRadio();
         FormatRadio(OutputFormat::Car)->setChecked(true);
-        const std::pair<QRadioButton*, QRadioButton*> same[] = {
-            {main_.Rb_P_v24, Rb_P_v24}, {main_.Rb_P_v27, Rb_P_v27}, {main_.Rb_P_v25, Rb_P_v25},
-            {main_.Rb_P_v26, Rb_P_v26}};
-        for (const auto& [theirs, ours] : same)
-            if (theirs->isChecked())
-                setLayoutRadio(ours);
+        if (const auto layout = main_.FetchedListLayout()) {
+            const std::pair<OutputLayout, QRadioButton*> same[] = {
+                {OutputLayout::Normal, Rb_P_v24}, {OutputLayout::Normal2, Rb_P_v27},
+                {OutputLayout::Extended, Rb_P_v25}, {OutputLayout::Extended2, Rb_P_v26}};
+            for (const auto& [theirs, ours] : same)
+                if (theirs == *layout)
+                    setLayoutRadio(ours);
+        }
         // Never opened: the printer and CSV folder come from the settings.
         if (!opened_)
             Fr_UPR21->runGuarded([&] { Fr_UPR21->loadSettings(folder); });
@@ -410,8 +410,9 @@ void OutputWindow::RunReport(const QString& mode)
             if (fetched) {
                 c.fetchedList = true;
                 c.fetchStart = main_.RS().FetchStartTime;
-                c.date1 = main_.Dt_Date1->date();
-                c.date2 = main_.Dt_Date2->date();
+                const UsageSelection shown = main_.PeriodAndRanges();
+                c.date1 = shown.from;
+                c.date2 = shown.to;
             }
             reports::OutputRunSetup setup;
             setup.productCode = main_.RS().ProductCode;
@@ -425,11 +426,10 @@ void OutputWindow::RunReport(const QString& mode)
                     ticket_ = std::make_unique<reports::TicketLayout>();
                     ticket_->readSettings(main_.RS().DataFolder);
                 }
-                ticket_->setUp(runner, reports::TicketSender{main_.Ed_MyAdd1->text(), main_.Ed_MyAdd2->text(),
-                                                             main_.Ed_MyName->text()});
+                ticket_->setUp(runner, main_.SenderLines());
             };
             reports::OutputRun run(Fr_UPR21->runner(), c, setup);
-            run.run(main_.DbConnection);
+            run.run(main_.DbConnection());
             Fr_UPR21->output(mode);
         },
         buttons);

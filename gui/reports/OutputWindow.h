@@ -14,7 +14,7 @@
 #include <array>
 #include <functional>
 
-class MainWindow;
+class ProgramContext;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -28,7 +28,7 @@ class ReportRunnerFrame;
 class OutputWindow : public QDialog, public ReportCriteriaControls {
     Q_OBJECT
 public:
-    explicit OutputWindow(MainWindow& main, QWidget* parent = nullptr);
+    explicit OutputWindow(ProgramContext& main, QWidget* parent = nullptr);
     ~OutputWindow() override;
 
     // Opens the window modally; returns when it is closed.
@@ -80,7 +80,7 @@ private:
     // Leaves the four detail layouts unchecked (a ticket or summary choice stays).
     void uncheckDetailLayouts();
 
-    MainWindow& main_;
+    ProgramContext& main_;
     bool opened_ = false;
     QButtonGroup* layoutGroup_ = nullptr;
     // The ticket's template cell, its geometry read from the settings once.

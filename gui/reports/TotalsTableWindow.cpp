@@ -10,7 +10,8 @@
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
 #include "core/text/TextUtil.h"
-#include "gui/main/MainWindow.h"
+#include "core/program/RunState.h"
+#include "gui/app/ProgramContext.h"
 #include "gui/reports/ReportCriteriaPanel.h"
 #include "gui/reports/ReportRunnerFrame.h"
 #include "gui/widgets/Named.h"
@@ -60,7 +61,7 @@ QString CodeOf(const QComboBox* c)
 
 } // namespace
 
-TotalsTableWindow::TotalsTableWindow(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main)
+TotalsTableWindow::TotalsTableWindow(ProgramContext& main, QWidget* parent) : QDialog(parent), main_(main)
 {
     setObjectName(QStringLiteral("TFm_Output2"));
     buildUi();
@@ -183,13 +184,13 @@ void TotalsTableWindow::refreshRanges()
                  {R::DRV, Cb_DRV1, Cb_DRV2}, {R::NOT, Cb_NOT1, Cb_NOT2}};
     for (const auto& l : lists) {
         QStringList items{QString()};
-        for (const MasterTables::RangeEntry& e : MasterTables::RangeListEntries(main_.DbConnection, l.list))
+        for (const MasterTables::RangeEntry& e : MasterTables::RangeListEntries(main_.DbConnection(), l.list))
             items << e.text;
         fill(l.from, l.to, items);
     }
     // The road masters list every row, code and name, as the output window's.
-    fill(Cb_COP1, Cb_COP2, reports::RoadCompanyRangeList(main_.DbConnection));
-    fill(Cb_ROD1, Cb_ROD2, reports::RoadRangeList(main_.DbConnection));
+    fill(Cb_COP1, Cb_COP2, reports::RoadCompanyRangeList(main_.DbConnection()));
+    fill(Cb_ROD1, Cb_ROD2, reports::RoadRangeList(main_.DbConnection()));
 }
 
 int TotalsTableWindow::Execute()
@@ -198,15 +199,14 @@ int TotalsTableWindow::Execute()
     // A stored "no printer" has been told by the frame; the program ends as
     // the start-up's own printer check ends it.
     if (!Fr_UPR21->loadSettings(folder)) {
-        if (main_.Behaviour)
-            main_.Behaviour->endProgram(1);
+        main_.EndProgram(1);
         return QDialog::Rejected;
     }
-    ShowFlagFilter(flagFilter(), {TrimBoth(main_.Ed_FLAG1->text()), TrimBoth(main_.Ed_FLAG2->text()),
-                                  TrimBoth(main_.Ed_FLAG3->text())});
+    const std::array<QString, 3> flags = main_.FlagCaptions();
+    ShowFlagFilter(flagFilter(), {TrimBoth(flags[0]), TrimBoth(flags[1]), TrimBoth(flags[2])});
 
     Fr_UPR21->runGuarded([this] { refreshRanges(); });
-    const QString note = main_.Lb_NOT->text();
+    const QString note = main_.NoteCaption();
     Lb_NOT->setText(note);
     choices_[kNoteKeyChoice].caption = note;
     for (QComboBox* c : keyCombos())
@@ -266,7 +266,7 @@ void TotalsTableWindow::RunReport(const QString& mode)
             setup.spoolDump = main_.RS().DebugMode;
             const TotalsCriteria criteria = Criteria();
             Fr_UPR21->runner().showProgress(QStringLiteral("ETC利用履歴集計表"));
-            RunTotalsTable(Fr_UPR21->runner(), main_.DbConnection, setup, keys, choices_, criteria);
+            RunTotalsTable(Fr_UPR21->runner(), main_.DbConnection(), setup, keys, choices_, criteria);
             Fr_UPR21->output(mode);
         },
         {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});

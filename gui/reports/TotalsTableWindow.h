@@ -11,7 +11,7 @@
 
 #include <array>
 
-class MainWindow;
+class ProgramContext;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -25,7 +25,7 @@ class ReportRunnerFrame;
 class TotalsTableWindow : public QDialog, public ReportCriteriaControls {
     Q_OBJECT
 public:
-    explicit TotalsTableWindow(MainWindow& main, QWidget* parent = nullptr);
+    explicit TotalsTableWindow(ProgramContext& main, QWidget* parent = nullptr);
     ~TotalsTableWindow() override;
 
     QWidget* Pn_Keys = nullptr;
@@ -58,6 +58,6 @@ private:
     std::array<QComboBox*, reports::kTotalsKeyCount> keyCombos() const { return {Cb_KEY1, Cb_KEY2, Cb_KEY3}; }
     std::array<QCheckBox*, reports::kTotalsKeyCount> keyBoxes() const { return {Ck_KEY1, Ck_KEY2, Ck_KEY3}; }
 
-    MainWindow& main_;
+    ProgramContext& main_;
     QList<reports::TotalsKeyChoice> choices_;
 };

@@ -32,7 +32,7 @@ protected:
         QDir().mkpath(fakes.folders->documents);
         SetProgramIniBaseName(U("tolvex"));
         main = std::make_unique<MainWindow>(QStringList{}, tmp.path() + U("/bin/tolvex"));
-        main->DbConnection = udb.db;
+        main->SetDbConnection(udb.db);
         main->RS().FetchStartTime = fetchTime;
     }
     void TearDown() override { SetProgramIniBaseName(QString()); }

@@ -2,7 +2,7 @@
 // own names and those of their controls, so that settings, tests and
 // automation find them.
 #include "gui/edit/UsageEditWindow.h"
-#include "gui/fetch/FetchRunUi.h"
+#include "program/ProgramAssembly.h"
 
 #include "EditWindowFixture.h"
 
@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         EditWindowFixture::SetUp();
-        InstallAcquisition(*main);
+        AssembleProgram(*main);
     }
 
     // Clicks BUTTON and hands the modal window it opens to CHECK, then

@@ -6,9 +6,11 @@
 #include "core/settings/Ini.h"
 #include "core/text/Sjis.h"
 #include "gui/fetch/FetchRunUi.h"
+#include "gui/main/FetchControls.h"
 #include "gui/main/MainWindow.h"
 #include "gui/main/MasterTablesBinding.h"
 #include "platform/Fakes.h"
+#include "program/ProgramAssembly.h"
 
 #include "UsageDb.h"
 #include "support/TestUtil.h"
@@ -263,7 +265,9 @@ TEST_F(FetchRequests, AProblemBringsItsPageToTheFront)
 {
     writeIni(QString());
     auto w = start({U("/PDF")});
-    FetchRunUi ui(*w);
+    AssembleProgram(*w);
+    auto* run = w->findChild<FetchRunUi*>();
+    ASSERT_NE(run, nullptr);
     struct Case { const char* message; QWidget* page; QWidget* subPage; } cases[] = {
         {"利用証明書(PDF)保存ﾌｫﾙﾀﾞが見つかりません。", w->Tb_PDF, nullptr},
         {"保存ﾌｫﾙﾀﾞが指定されていません。", w->Tb_Entry, w->Tb_Other},
@@ -271,13 +275,13 @@ TEST_F(FetchRequests, AProblemBringsItsPageToTheFront)
     for (const Case& c : cases) {
         w->Pg_Main->setCurrentIndex(0);
         w->Pg_Entry->setCurrentIndex(0);
-        ui.ProblemShown(U(c.message));
+        run->ProblemShown(U(c.message));
         EXPECT_EQ(w->Pg_Main->currentWidget(), c.page) << c.message;
         if (c.subPage)
             EXPECT_EQ(w->Pg_Entry->currentWidget(), c.subPage) << c.message;
     }
     // Any other message leaves the pages alone.
     w->Pg_Main->setCurrentIndex(0);
-    ui.ProblemShown(U("【登録型ｻｰﾋﾞｽ ID】の指定がありません。"));
+    run->ProblemShown(U("【登録型ｻｰﾋﾞｽ ID】の指定がありません。"));
     EXPECT_EQ(w->Pg_Main->currentIndex(), 0);
 }

@@ -2,6 +2,7 @@
 // stored layout, a report CSV run, a range that is no number, and the
 // preview of the last fetch's rows.
 #include "gui/fetch/FetchRunUi.h"
+#include "program/ProgramAssembly.h"
 #include "core/reports/engine/ReportFonts.h"
 #include "gui/reports/OutputWindow.h"
 #include "gui/reports/ReportPreview.h"
@@ -55,7 +56,7 @@ protected:
 
 TEST_F(OutputWindowTest, ControlsAndOpening)
 {
-    InstallAcquisition(*main);
+    AssembleProgram(*main);
     auto* w = main->findChild<OutputWindow*>(U("TFm_Output"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), main->windowTitle() + U(" = ﾃﾞｰﾀ抽出"));
@@ -155,7 +156,7 @@ TEST_F(OutputWindowTest, FetchedListPreviewBeforeTheWindowWasOpened)
 
     // A run that fails still gives the choice back.
     w.Rb_FmtCalc->click();
-    main->DbConnection = QSqlDatabase();
+    main->SetDbConnection(QSqlDatabase());
     fakes.notifier->shown.clear();
     w.RunReport(U("PRV-GETLIST"));
     EXPECT_EQ(fakes.notifier->shown.size(), 1);
@@ -176,7 +177,7 @@ TEST_F(OutputWindowTest, NoPrinterAtAllEndsTheProgram)
 
 TEST_F(OutputWindowTest, AStoredFetchPreviewsItsRowsUnlessUnattended)
 {
-    InstallAcquisition(*main);
+    AssembleProgram(*main);
     auto* run = main->findChild<FetchRunUi*>();
     auto* w = main->findChild<OutputWindow*>(U("TFm_Output"));
     ASSERT_NE(run, nullptr);

@@ -33,7 +33,7 @@ TEST(RoadMasterTab, ButtonsExportAndEmptyThenReportCompletion)
     fakes.folders->documents = home.path() + U("/Documents");
     QDir().mkpath(fakes.folders->documents);
     MainWindow w({}, home.path() + U("/bin/tolvex"));
-    w.DbConnection = u.db;
+    w.SetDbConnection(u.db);
     w.RS().DataFolder = data;
     w.RS().ExeFolder = exe;
     new RoadMasterTab(w);
@@ -51,7 +51,7 @@ TEST(RoadMasterTab, ButtonsExportAndEmptyThenReportCompletion)
     EXPECT_EQ(fakes.notifier->texts(),
               QStringList({U("【道路ﾃﾞｰﾀCSV(配布用[.org])の生成】処理を完了しました。"),
                            U("【配布用[.org]取込みﾃｽﾄように道路ﾃﾞｰﾀ削除】処理を完了しました。")}));
-    w.DbConnection = QSqlDatabase();
+    w.SetDbConnection(QSqlDatabase());
 }
 
 namespace {
@@ -70,7 +70,7 @@ struct CollectorWindow {
         fakes.folders->documents = home.path() + U("/Documents");
         QDir().mkpath(fakes.folders->documents);
         w = std::make_unique<MainWindow>(QStringList(), home.path() + U("/bin/tolvex"));
-        w->DbConnection = u.db;
+        w->SetDbConnection(u.db);
         w->RS().DataFolder = u.dir.path();
         w->RS().DebugMode = true;
         w->RS().RoadSiteUrl = siteUrl;
@@ -78,7 +78,7 @@ struct CollectorWindow {
         tab->setRoadSiteTimeoutMs(200);
         fakes.notifier->shown.clear();
     }
-    ~CollectorWindow() { w->DbConnection = QSqlDatabase(); }
+    ~CollectorWindow() { w->SetDbConnection(QSqlDatabase()); }
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "gui/fetch/FetchRunUi.h"
+#include "gui/main/FetchControls.h"
 #include "gui/fetch/StoreProgressWindow.h"
 
 #include "UsageDb.h"

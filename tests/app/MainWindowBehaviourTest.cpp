@@ -72,7 +72,7 @@ protected:
         w = std::make_unique<MainWindow>(args, tmp.path() + U("/bin/tolvex"));
         // The start-up proper is not under test here.
         w->RS().FirstActivation = false;
-        b = w->Behaviour.get();
+        b = &w->Behaviour();
         b->endProgram = [this](int status) { ended << status; };
         w->show();
     }
@@ -891,8 +891,8 @@ TEST_F(MainWindowBehaviourTest, OtherWorkWaitsForARunningFetchAndClosingAsksFirs
     bool cancelled = false;
     bool stillOpenAfterClose = false;
     Answer answer = Answer::No;
-    w->CancelHook = [&] { cancelled = true; };
-    w->ExecHook = [&](const FetchRequest*) {
+    const auto cancel = [&] { cancelled = true; };
+    w->SetFetchRun([&](const FetchRequest&) {
         for (QWidget* b : {static_cast<QWidget*>(w->Bt_Exec), static_cast<QWidget*>(w->Bt_Delete),
                            static_cast<QWidget*>(w->Bt_Maint), static_cast<QWidget*>(w->Bt_Mant2),
                            static_cast<QWidget*>(w->Bt_Output), static_cast<QWidget*>(w->Bt_Waribiki)})
@@ -903,7 +903,7 @@ TEST_F(MainWindowBehaviourTest, OtherWorkWaitsForARunningFetchAndClosingAsksFirs
         w->close();
         stillOpenAfterClose = w->isVisible();
         return 0;
-    };
+    }, cancel);
 
     // Refused: the fetch goes on and the window stays.
     w->Bt_Exec->setEnabled(true);

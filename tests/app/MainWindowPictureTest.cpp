@@ -2,7 +2,7 @@
 // the picture goes to screenshots/ for the README.
 #include "core/reports/engine/ReportFonts.h"
 #include "core/settings/Ini.h"
-#include "gui/fetch/FetchRunUi.h"
+#include "program/ProgramAssembly.h"
 #include "gui/main/MainWindow.h"
 #include "platform/Fakes.h"
 
@@ -23,7 +23,7 @@ TEST(MainWindowPicture, DrawnAfterTheStartUp)
     ASSERT_TRUE(folders.ready);
     {
         MainWindow w({}, folders.bin + U("/tolvex"));
-        InstallAcquisition(w);
+        AssembleProgram(w);
         w.show();
         w.FormActivate();
         ASSERT_FALSE(w.EndRequested());

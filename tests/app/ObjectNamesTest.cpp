@@ -1,7 +1,6 @@
 // The main window and the windows it opens carry their given names as object
 // names, so that automation finds every control by name alone.
 #include "gui/edit/HistoryPurgeDialog.h"
-#include "gui/fetch/FetchRunUi.h"
 #include "gui/fetch/StatementFetchWindow.h"
 #include "gui/fetch/StoreProgressWindow.h"
 #include "gui/main/ListImportDialog.h"

@@ -189,8 +189,12 @@ TEST(ProgramStart, EarlySwitches)
     EXPECT_TRUE(e.wait);
     EXPECT_TRUE(e.clearMarker);
     EXPECT_FALSE(e.help);
+    EXPECT_FALSE(e.unattended);
     EXPECT_TRUE(ScanEarlySwitches({"/help"}).help);
     EXPECT_FALSE(ScanEarlySwitches({"/W=1"}).wait);
+    // An unattended run, as the command line reads it: "-r" too, "/R=1" not.
+    EXPECT_TRUE(ScanEarlySwitches({"/DS=7,1", "-r"}).unattended);
+    EXPECT_FALSE(ScanEarlySwitches({"/R=1"}).unattended);
 }
 
 class DataFolderSwitch : public ::testing::Test {

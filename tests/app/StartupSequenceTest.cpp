@@ -49,7 +49,7 @@ TEST_F(StartupSequence, AFailingCustomerLinkLeavesTheWindowUsable)
     EXPECT_TRUE(texts[1].startsWith(U("【CargoLine】ﾃﾞｰﾀﾍﾞｰｽへの接続が正しく行われませんでした。\r")));
     EXPECT_TRUE(w.Bt_Exec->isEnabled());
     EXPECT_TRUE(w.Bt_Output->isEnabled());
-    EXPECT_TRUE(w.DbConnection.isOpen());
+    EXPECT_TRUE(w.DbConnection().isOpen());
 }
 
 TEST_F(StartupSequence, NoPrinterEndsTheProgramBeforeTheDatabase)

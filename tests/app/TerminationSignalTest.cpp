@@ -57,14 +57,14 @@ TEST_F(WindowOnSignal, AnIdleWindowEndsAtOnce)
     EXPECT_EQ(w->ExitStatus(), platform::kTerminatedStatus);
     EXPECT_TRUE(runLog().endsWith(U(",\"処理が中断されました。\"\r\n"))) << runLog().toStdString();
     // The database was left to the program: it still answers.
-    EXPECT_EQ(DbScalar(w->DbConnection, U("select count(*) from RDB$DATABASE")).toInt(), 1);
+    EXPECT_EQ(DbScalar(w->DbConnection(), U("select count(*) from RDB$DATABASE")).toInt(), 1);
 }
 
 TEST_F(WindowOnSignal, AFetchUnderWayEndsFirst)
 {
     bool endedDuringRun = true;
     bool waitsEnded = false;
-    w->ExecHook = [&](const FetchRequest*) {
+    w->SetFetchRun([&](const FetchRequest&) {
         ::raise(SIGHUP);
         // A wait of the run, as the browser's calls make them: the signal
         // ends it long before its own limit.
@@ -77,7 +77,7 @@ TEST_F(WindowOnSignal, AFetchUnderWayEndsFirst)
         waitsEnded = limit.isActive();
         endedDuringRun = w->EndRequested();
         return platform::kTerminatedStatus; // what the run says when it was ended
-    };
+    }, [] {});
     w->Bt_ExecClick();
     EXPECT_TRUE(waitsEnded) << "a box or wait of the run must not hold it";
     EXPECT_FALSE(endedDuringRun) << "the run ends itself before the program does";
@@ -89,7 +89,7 @@ TEST_F(WindowOnSignal, AFetchUnderWayEndsFirst)
 TEST_F(WindowOnSignal, AReportCsvBeingSavedIsWrittenWhole)
 {
     for (int day = 1; day <= 3; ++day)
-        DbExec(w->DbConnection,
+        DbExec(w->DbConnection(),
                U("insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,PRICEB,UMONTH,FLAG1,FLAG2,FLAG3,"
                  "GDATTIM) values (7,'1111',:D,'10:00','東京','横浜',1000,1300,202405,'','','',:G)"),
                {{U("D"), 20240500 + day}, {U("G"), QDateTime(QDate(2024, 6, 1), QTime(9, 0))}});

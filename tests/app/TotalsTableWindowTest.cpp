@@ -66,7 +66,7 @@ TEST_F(TotalsWindow, KeysAreCompactedWarnedAboutAndKept)
 TEST_F(TotalsWindow, TableSavedAsCsv)
 {
     for (const auto& [car, date, price] : {std::tuple{1, 20240110, 1000}, {1, 20240120, 2000}, {2, 20240115, 700}})
-        DbExec(w->DbConnection,
+        DbExec(w->DbConnection(),
                U("insert into USEHIST (CARNO, ETCCARD, UDATE, UMONTH, PRICE) values (:C, '1', :D, :M, :P)"),
                {{U("C"), car}, {U("D"), date}, {U("M"), date / 100}, {U("P"), price}});
     const QString path = tmp.filePath(U("totals.csv"));
@@ -88,9 +88,9 @@ TEST_F(TotalsWindow, TableSavedAsCsv)
 
 TEST_F(TotalsWindow, FlagBoxesFollowTheMainWindowsCaptionsAndRangesReachTheTable)
 {
-    DbExec(w->DbConnection, U("insert into CORPMAS (CPCODE, CPNAME) values ('A1', '東日本')"));
+    DbExec(w->DbConnection(), U("insert into CORPMAS (CPCODE, CPNAME) values ('A1', '東日本')"));
     for (const auto& [corp, flag, price] : {std::tuple{"A1", "1", 100}, {"A1", "", 200}, {"B2", "1", 400}})
-        DbExec(w->DbConnection,
+        DbExec(w->DbConnection(),
                U("insert into USEHIST (CARNO, ETCCARD, UDATE, UMONTH, PRICE, CORPCD, FLAG1, FLAG2, FLAG3) "
                  "values (1, '1', 20240110, 202401, :P, :C, :F, '', '')"),
                {{U("C"), U(corp)}, {U("F"), U(flag)}, {U("P"), price}});
@@ -127,7 +127,7 @@ TEST_F(TotalsWindow, FlagBoxesFollowTheMainWindowsCaptionsAndRangesReachTheTable
         const reports::TotalsKeys keys = reports::CompactTotalsKeys(t.Keys());
         reports::TotalsSetup setup;
         setup.designList = reports::BuiltInDesignLines();
-        EXPECT_EQ(reports::RunTotalsTable(r, w->DbConnection, setup, keys, reports::TotalsKeyChoices(), t.Criteria()), 1);
+        EXPECT_EQ(reports::RunTotalsTable(r, w->DbConnection(), setup, keys, reports::TotalsKeyChoices(), t.Criteria()), 1);
         const QStringList first = CommaTextSplit(r.rows.value(0));
         EXPECT_EQ(first.value(1), U("東日本"));
         EXPECT_EQ(first.value(4).trimmed(), U("100"));

@@ -78,7 +78,7 @@ protected:
               "'東京外環自動車道大泉ジャンクションから三郷南インターチェンジまでの区間の全線','1')",
               "insert into CORPMAS (CPCODE,CPNAME) values ('1','東日本高速道路株式会社関東支社管内全線の料金所')",
               "insert into ENTDRVE (DRVERCD,DRVERNM) values (123456,'長谷川左衛門三郎兵衛之助右衛門')"})
-            DbExec(w->DbConnection, U(sql));
+            DbExec(w->DbConnection(), U(sql));
     }
 };
 

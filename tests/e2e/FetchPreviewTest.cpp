@@ -5,6 +5,7 @@
 #include "core/reports/runner/ReportRunner.h"
 #include "core/settings/Ini.h"
 #include "gui/fetch/FetchRunUi.h"
+#include "program/ProgramAssembly.h"
 #include "gui/main/MainWindow.h"
 #include "gui/reports/OutputWindow.h"
 #include "gui/reports/ReportPreview.h"
@@ -50,7 +51,7 @@ protected:
         data = folders.data;
         IniWriteString(U("CONFIG"), U("URL"), service.topUrl(), data);
         w = std::make_unique<MainWindow>(QStringList{}, folders.bin + U("/tolvex"));
-        InstallAcquisition(*w);
+        AssembleProgram(*w);
         w->show();
         w->FormActivate();
         ASSERT_FALSE(w->EndRequested()) << fakes.notifier->texts().join(U(" | ")).toStdString();
@@ -69,7 +70,7 @@ protected:
         SetProgramIniBaseName(QString());
     }
 
-    int usageRows() { return DbScalar(w->DbConnection, U("select count(*) from USEHIST")).toInt(); }
+    int usageRows() { return DbScalar(w->DbConnection(), U("select count(*) from USEHIST")).toInt(); }
 };
 
 } // namespace
@@ -77,9 +78,9 @@ protected:
 TEST_F(FetchPreview, AnInteractiveFetchPreviewsItsOwnRowsAndAnUnattendedOneNone)
 {
     // A login, and a row of the same card and period from an earlier fetch.
-    DbExec(w->DbConnection, U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00',:U,:P,:N)"),
+    DbExec(w->DbConnection(), U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00',:U,:P,:N)"),
            {{U("U"), U("user01")}, {U("P"), U("pw 1")}, {U("N"), U("本社")}});
-    DbExec(w->DbConnection,
+    DbExec(w->DbConnection(),
            U("insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,PRICEB,UMONTH,FLAG1,FLAG2,FLAG3,GDATTIM) "
              "values (1234,'1234567890125678',20240302,'12:00','大宮','与野',777,777,202403,'','','',:G)"),
            {{U("G"), QDateTime(QDate(2024, 3, 10), QTime(8, 0))}});

@@ -158,18 +158,18 @@ TEST_F(ServerDatabase, OneDeskFetchesIntoItAndAnotherViewsTheSameRows)
         w.show();
         w.FormActivate();
         ASSERT_FALSE(w.EndRequested()) << viewer.errors().toStdString();
-        ASSERT_TRUE(w.DbConnection.isOpen());
+        ASSERT_TRUE(w.DbConnection().isOpen());
         EXPECT_EQ(w.Lb_DBServer->text(), U("Database = ") + dbs);
         EXPECT_FALSE(w.Bt_Exec->isEnabled());
         EXPECT_FALSE(w.IsTabShown(w.Tb_Entry));
-        EXPECT_TRUE(usageRows(w.DbConnection).isEmpty());
+        EXPECT_TRUE(usageRows(w.DbConnection()).isEmpty());
 
         EXPECT_EQ(desk.run(), 0) << desk.runLog().toStdString();
         EXPECT_TRUE(desk.runLog().contains(U(",\"取得完了、 取得ﾃﾞｰﾀ件数 2件\"\r\n"))) << desk.runLog().toStdString();
         const QStringList fetched{U("1234|1234567890125678|20240301| 9:05|東京|横浜青葉|1320"),
                                   U("1234|1234567890125678|20240301|18:30|横浜青葉|東京|1320")};
-        EXPECT_EQ(usageRows(w.DbConnection), fetched);
-        w.DbConnection = QSqlDatabase();
+        EXPECT_EQ(usageRows(w.DbConnection()), fetched);
+        w.SetDbConnection(QSqlDatabase());
     }
     EXPECT_FALSE(QFileInfo::exists(viewer.folders.data + U("/TOLVEXDT.FDB")));
 }
@@ -307,6 +307,6 @@ TEST_F(ServerDatabase, AViewerWhoseServerEndsSaysSo)
         ASSERT_EQ(texts.size(), 1) << viewer.errors().toStdString();
         EXPECT_TRUE(texts[0].startsWith(U("ﾃﾞｰﾀﾍﾞｰｽとの接続が切れました。ﾃﾞｰﾀﾍﾞｰｽ･ｻｰﾊﾞｰの状態を確認して下さい。\r")))
             << texts[0].toStdString();
-        w.DbConnection = QSqlDatabase();
+        w.SetDbConnection(QSqlDatabase());
     }
 }

@@ -14,6 +14,7 @@
 #include "gui/reports/ReportPreview.h"
 #include "gui/reports/ReportRunnerFrame.h"
 #include "platform/Fakes.h"
+#include "support/FakeProgramContext.h"
 #include "support/ModalWindow.h"
 #include "support/TestDb.h"
 
@@ -40,13 +41,16 @@ protected:
     platform::ScopedFakes fakes;
     TestDb t{TestDb::Current};
     QTemporaryDir data;
+    FakeProgramContext main;
+    QList<int>& ended = main.ended;
     std::unique_ptr<BillingWindow> w;
-    QList<int> ended;
 
     void SetUp() override
     {
         SetProgramIniBaseName(U("tolvex"));
         fakes.printers->list = {U("PDF"), U("Laser")};
+        main.db = t.db;
+        main.state.DataFolder = data.path();
         w = makeWindow();
     }
     void TearDown() override
@@ -55,16 +59,7 @@ protected:
         SetProgramIniBaseName(QString());
     }
 
-    std::unique_ptr<BillingWindow> makeWindow()
-    {
-        BillingWindow::Context c;
-        c.db = [this] { return t.db; };
-        c.dataFolder = [this] { return data.path(); };
-        c.productCode = [] { return U("TOLVEX"); };
-        c.designLines = [] { return reports::BuiltInDesignLines(); };
-        c.endProgram = [this](int status) { ended << status; };
-        return std::make_unique<BillingWindow>(std::move(c));
-    }
+    std::unique_ptr<BillingWindow> makeWindow() { return std::make_unique<BillingWindow>(main); }
 
     // Usage records of one card: each amount a record of its own.
     void addUsage(const QString& card, int udate, std::initializer_list<int> prices)

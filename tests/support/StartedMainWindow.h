@@ -1,12 +1,11 @@
 // A main window brought up as the program does it, on a blank database,
-// with the windows of the fetch, the purge and the reports installed.
+// with every other window assembled beside it.
 #pragma once
 
 #include "core/settings/Ini.h"
-#include "gui/fetch/FetchRunUi.h"
 #include "gui/main/MainWindow.h"
-#include "gui/reports/BillingWindow.h"
 #include "platform/Fakes.h"
+#include "program/ProgramAssembly.h"
 
 #include "support/ModalWindow.h"
 #include "support/StartFolders.h"
@@ -35,8 +34,7 @@ protected:
         ASSERT_TRUE(folders.ready);
         data = folders.data;
         w = std::make_unique<MainWindow>(QStringList{QStringLiteral("/PDF")}, folders.bin + QStringLiteral("/tolvex"));
-        InstallAcquisition(*w);
-        InstallBillingWindow(*w);
+        AssembleProgram(*w);
         w->show();
         w->FormActivate();
         ASSERT_FALSE(w->EndRequested()) << fakes.notifier->texts().join(QStringLiteral(" | ")).toStdString();
