@@ -1,4 +1,5 @@
-// The main window of the program and the owner of its shared run state.
+// The main window of the program and the owner of its shared run state; the
+// other windows read what it shows through ProgramContext.
 #pragma once
 
 #include "core/fetch/FetchRequest.h"

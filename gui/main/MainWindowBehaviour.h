@@ -49,7 +49,7 @@ public:
     // their pending edits and the note caption titles the card grid.
     void SetMasters(MasterTables* masters) { masters_ = masters; }
 
-    // ---- windows opened by the buttons (nothing until they exist) -------------
+    // ---- windows opened by the buttons (the program's assembly gives them) ----
     std::function<void()> openOutput = [] {};
     std::function<void()> openOutput2 = [] {};
     std::function<void()> openWaribiki = [] {};

@@ -78,7 +78,6 @@ protected:
         MasterTablesBinding::FillRangeList(w->Cb_UIDOn, {{U("a-b-c 支店"), U("a-b-c")}, {U("u1 "), U("u1")}});
         for (QComboBox* c : {w->Cb_GRP1, w->Cb_GRP2})
             MasterTablesBinding::FillRangeList(c, {{U(" 3 営業"), U("3")}, {U("12 総務"), U("12")}});
-        GuardPeriodPickers(w->Dt_Date1, w->Dt_Date2, w.get());
         return w;
     }
     static void type(MainWindow& w, const Typed& t)
