@@ -235,19 +235,25 @@ TEST_F(FetchRequests, TheCardFilterOfTheBounds)
     db.exec(U("insert into ENTLIST (CARNO,ETCCARD,DRVERID,GROUPID,NOTE) values (9,'3333',2,4,'c')"));
     struct Case {
         const char* what;
-        FetchRequest r;
+        FetchBounds car, group, driver, note;
         QStringList cards;
     } cases[] = {
-        {"no bound: no filter", {}, {}},
-        {"vehicles", {.car = {U("5"), U("7")}}, {U("1111"), U("2222")}},
-        {"a group", {.group = {U("4"), U("4")}}, {U("3333")}},
-        {"a driver and a note", {.driver = {U("2"), U("2")}, .note = {U("c"), U("c")}}, {U("3333")}},
-        {"bounds that match no card", {.car = {U("100"), U("200")}}, {U("dummy")}},
-        {"a blank note is a bound without a condition", {.note = {U(" "), QString()}},
+        {"no bound: no filter", {}, {}, {}, {}, {}},
+        {"vehicles", {U("5"), U("7")}, {}, {}, {}, {U("1111"), U("2222")}},
+        {"a group", {}, {U("4"), U("4")}, {}, {}, {U("3333")}},
+        {"a driver and a note", {}, {}, {U("2"), U("2")}, {U("c"), U("c")}, {U("3333")}},
+        {"bounds that match no card", {U("100"), U("200")}, {}, {}, {}, {U("dummy")}},
+        {"a blank note is a bound without a condition", {}, {}, {}, {U(" "), QString()},
          {U("1111"), U("2222"), U("3333")}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FetchCardFilter(db.db, c.r), c.cards) << c.what;
+    for (const Case& c : cases) {
+        FetchRequest r;
+        r.car = c.car;
+        r.group = c.group;
+        r.driver = c.driver;
+        r.note = c.note;
+        EXPECT_EQ(FetchCardFilter(db.db, r), c.cards) << c.what;
+    }
 }
 
 TEST_F(FetchRequests, TheLoginsOfARequest)
@@ -276,8 +282,9 @@ TEST_F(FetchRequests, AProblemBringsItsPageToTheFront)
         w->Pg_Entry->setCurrentIndex(0);
         run->ProblemShown(U(c.message));
         EXPECT_EQ(w->Pg_Main->currentWidget(), c.page) << c.message;
-        if (c.subPage)
+        if (c.subPage) {
             EXPECT_EQ(w->Pg_Entry->currentWidget(), c.subPage) << c.message;
+        }
     }
     // Any other message leaves the pages alone.
     w->Pg_Main->setCurrentIndex(0);
