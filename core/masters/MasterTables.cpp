@@ -3,7 +3,6 @@
 #include "core/base/Clock.h"
 #include "core/base/Errors.h"
 #include "core/database/Database.h"
-#include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 #include "core/text/Utf8Text.h"
 
@@ -12,8 +11,6 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <cmath>
 
 namespace {
 
@@ -58,25 +55,6 @@ bool CollapseDuplicates(const QSqlDatabase& db, const QString& table, const QStr
            row);
     t.commit();
     return true;
-}
-
-struct RangeSql {
-    const char* widthSql; // empty: no padding
-    const char* listSql;
-};
-
-RangeSql RangeQueries(MasterTables::RangeList which)
-{
-    using R = MasterTables::RangeList;
-    switch (which) {
-    case R::UID: return {"", "select IDUID,IDNOT from EIDLIST order by IDUID"};
-    case R::CAR: return {"select max(CARNO) from ENTLIST", "select CARNO from ENTLIST group by CARNO order by CARNO"};
-    case R::ETC: return {"", "select ETCCARD from ENTLIST group by ETCCARD order by ETCCARD"};
-    case R::GRP: return {"select max(GROUPCD) from ENTGRUP", "select GROUPCD,GROUPNM from ENTGRUP order by GROUPCD"};
-    case R::DRV: return {"select max(DRVERCD) from ENTDRVE", "select DRVERCD,DRVERNM from ENTDRVE order by DRVERCD"};
-    case R::NOT: return {"", "select NOTE from ENTLIST group by NOTE order by NOTE"};
-    }
-    return {"", ""};
 }
 
 // Column titles of the delete-all backup.
@@ -396,33 +374,6 @@ QString MasterTables::ComboTextToCode(const QString& text)
     if (dash >= 0 && s.size() > dash)
         s[dash] = QLatin1Char('-');
     return s;
-}
-
-QList<MasterTables::RangeEntry> MasterTables::RangeListEntries(const QSqlDatabase& db, RangeList which)
-{
-    const RangeSql q = RangeQueries(which);
-    int width = 0;
-    const bool padded = *q.widthSql != '\0';
-    if (padded) {
-        const QVariant max = DbScalar(db, QString::fromLatin1(q.widthSql));
-        const double d = Number(max);
-        width = int(QString::number(qint64(std::trunc(d))).size());
-    }
-    QList<RangeEntry> out;
-    QSqlQuery rows = DbExec(db, QString::fromLatin1(q.listSql));
-    const bool named = rows.record().count() > 1;
-    while (rows.next()) {
-        const QString code = ValueText(rows.value(0));
-        // Padded to the width of the largest code, but never cut: a code
-        // with decimals is longer than that and must stay whole.
-        QString text = padded ? UpperAscii(SjisPadLeft(code, width)) : code;
-        if (named)
-            text += QLatin1Char(' ') + ValueText(rows.value(1));
-        if (TrimBoth(text).isEmpty())
-            continue;
-        out.append({text, code});
-    }
-    return out;
 }
 
 // ---- index-order choices -----------------------------------------------------------

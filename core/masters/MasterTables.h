@@ -3,8 +3,8 @@
 // nonFinite toll-gate names. Each is an editable dataset; after each posted
 // row a check looks for bad values and collapses duplicates of the row's key
 // into one row, and says what the user must hear through checkWarning() or
-// checkFailed(). Also what the range lists, the index-order choices and
-// delete-all's CSV backup are made of.
+// checkFailed(). Also how a range-list entry gives back its code, and what
+// the index-order choices and delete-all's CSV backup are made of.
 #pragma once
 
 #include "core/database/DbDataset.h"
@@ -21,15 +21,6 @@ struct PostCheck;
 class MasterTables : public QObject {
     Q_OBJECT
 public:
-    enum class RangeList { UID, CAR, ETC, GRP, DRV, NOT };
-
-    // One entry of a range list: the text shown and the code it stands for.
-    struct RangeEntry {
-        QString text;
-        QString code;
-        bool operator==(const RangeEntry&) const = default;
-    };
-
     explicit MasterTables(QObject* parent = nullptr);
     ~MasterTables() override;
     MasterTables(const MasterTables&) = delete;
@@ -80,9 +71,6 @@ public:
     // the code.
     static QString ComboTextToCode(const QString& text);
     static QString GetComboCode(const QString& text) { return ComboTextToCode(text); }
-
-    // The entries of a range list after its leading single blank. Throws DbError.
-    static QList<RangeEntry> RangeListEntries(const QSqlDatabase& db, RangeList which);
 
     // The indexes of a table as "n=col1,col2" in index order. Throws DbError.
     static QStringList IndexEntries(const QSqlDatabase& db, const QString& table);

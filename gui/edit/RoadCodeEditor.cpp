@@ -214,9 +214,9 @@ void RoadCodeEditor::LoadRangeCombo(const QString& kind)
         UsageEditWindow::LoadRangeCombo(kind);
         return;
     }
-    QList<MasterTables::RangeEntry> entries;
+    QList<RangeEntry> entries;
     try {
-        entries = RoadCodeEntries(main_.DbConnection());
+        entries = RangeListEntries(main_.DbConnection(), RangeList::ROD, kSelectionRanges);
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
     }

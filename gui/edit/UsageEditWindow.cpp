@@ -283,7 +283,7 @@ void UsageEditWindow::Bt_ReadSetClick()
 void UsageEditWindow::LoadRangeCombo(const QString& kind)
 {
     // The same lists as the main window's, codes kept with each entry.
-    using R = MasterTables::RangeList;
+    using R = RangeList;
     const struct { const char* name; R list; QComboBox* a; QComboBox* b; } kinds[] = {
         {"CARNO", R::CAR, Cb_CAR1, Cb_CAR2}, {"ETCCARD", R::ETC, Cb_ETC1, Cb_ETC2},
         {"GROUP", R::GRP, Cb_GRP1, Cb_GRP2}, {"DRIVER", R::DRV, Cb_DRV1, Cb_DRV2},
@@ -292,9 +292,9 @@ void UsageEditWindow::LoadRangeCombo(const QString& kind)
     for (const auto& k : kinds) {
         if (kind != QLatin1String(k.name))
             continue;
-        QList<MasterTables::RangeEntry> entries;
+        QList<RangeEntry> entries;
         try {
-            entries = MasterTables::RangeListEntries(main_.DbConnection(), k.list);
+            entries = RangeListEntries(main_.DbConnection(), k.list, kSelectionRanges);
         } catch (const TvError& e) {
             platform::notifier().error(e.message());
         }

@@ -9,6 +9,7 @@
 #include "core/base/Clock.h"
 #include "core/settings/Ini.h"
 #include "core/files/Shell.h"
+#include "core/masters/RangeLists.h"
 #include "core/reports/design/BuiltInDesigns.h"
 #include "platform/Platform.h"
 #include "platform/Termination.h"
@@ -130,8 +131,8 @@ void MainWindow::FetchAddedCards()
         MasterTables::RefreshKeepLabels(masters_.Tbl_ENTLIST);
     } catch (const TvError&) {
     }
-    masterBinding_.ReloadRangeLists(MasterTables::RangeList::CAR);
-    masterBinding_.ReloadRangeLists(MasterTables::RangeList::ETC);
+    masterBinding_.ReloadRangeLists(RangeList::CAR);
+    masterBinding_.ReloadRangeLists(RangeList::ETC);
 }
 
 QString MainWindow::CheckPrinter()
@@ -441,15 +442,9 @@ void MainWindow::FormActivate()
         behaviour_->SetMasters(&masters_);
         behaviour_->Cb_NoteNmExit();
         Cb_CORPMAS->clear();
-        Cb_CORPMAS->addItems({QString(), QStringLiteral("(不明分)")});
-        for (int r = 0; r < masters_.Tbl_CORPMAS->recordCount(); ++r)
-            Cb_CORPMAS->addItem(masters_.Tbl_CORPMAS->value(r, QStringLiteral("CPCODE")).toString() + QLatin1Char('=')
-                                + masters_.Tbl_CORPMAS->value(r, QStringLiteral("CPNAME")).toString());
+        Cb_CORPMAS->addItems(RangeListTexts(db_, RangeList::COP, kMasterFilters));
         Cb_ROADMAS->clear();
-        Cb_ROADMAS->addItems({QString(), QStringLiteral("(不明分)")});
-        for (int r = 0; r < masters_.Tbl_ROADMAS->recordCount(); ++r)
-            Cb_ROADMAS->addItem(masters_.Tbl_ROADMAS->value(r, QStringLiteral("RDCODE")).toString() + QLatin1Char('=')
-                                + masters_.Tbl_ROADMAS->value(r, QStringLiteral("RDNAME")).toString());
+        Cb_ROADMAS->addItems(RangeListTexts(db_, RangeList::ROD, kMasterFilters));
         CreateCustomerLinks();
         masterBinding_.ReloadAllRangeLists();
         masterBinding_.FillIndexChoices(s.VersionText.toDouble() >= 10);

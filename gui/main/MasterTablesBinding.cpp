@@ -60,7 +60,6 @@ void MasterTablesBinding::FillRangeList(QComboBox* combo, const QList<RangeEntry
         return;
     const QSignalBlocker block(combo);
     combo->clear();
-    combo->addItem(QStringLiteral(" "), QString());
     for (const RangeEntry& e : entries)
         combo->addItem(e.text, e.code);
     // No bound until one is chosen.
@@ -80,6 +79,8 @@ QList<QComboBox*> MasterTablesBinding::rangeCombos(RangeList which) const
     case RangeList::GRP: return {ui_->Cb_GRP1, ui_->Cb_GRP2};
     case RangeList::DRV: return {ui_->Cb_DRV1, ui_->Cb_DRV2};
     case RangeList::NOT: return {ui_->Cb_NOT1, ui_->Cb_NOT2};
+    case RangeList::COP: // the main tab has no road lists
+    case RangeList::ROD: return {};
     }
     return {};
 }
@@ -93,7 +94,7 @@ void MasterTablesBinding::ReloadRangeLists(RangeList which)
         c->clearEditText();
     }
     try {
-        const QList<RangeEntry> entries = MasterTables::RangeListEntries(masters_.Database(), which);
+        const QList<RangeEntry> entries = RangeListEntries(masters_.Database(), which, kSelectionRanges);
         for (QComboBox* c : combos)
             FillRangeList(c, entries);
     } catch (const TvError& e) {

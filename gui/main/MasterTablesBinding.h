@@ -7,6 +7,7 @@
 
 #include "core/fetch/FetchRequest.h"
 #include "core/masters/MasterTables.h"
+#include "core/masters/RangeLists.h"
 
 #include <QList>
 #include <QObject>
@@ -23,9 +24,6 @@ class QWidget;
 class MasterTablesBinding : public QObject {
     Q_OBJECT
 public:
-    using RangeList = MasterTables::RangeList;
-    using RangeEntry = MasterTables::RangeEntry;
-
     explicit MasterTablesBinding(MasterTables& masters, QObject* parent = nullptr);
     MasterTables& Masters() const { return masters_; }
 
@@ -72,8 +70,8 @@ public:
     // The codes of typed texts in the window's login, group and driver lists.
     static RangeCodeOf RangeCodesOf(const MainWindowUi& w);
     static QString RangeCode(const QComboBox* combo);
-    // Clears COMBO and fills it with a single blank, then the entries (each
-    // entry's code kept in its Qt::UserRole data).
+    // Clears COMBO and fills it with the entries (each entry's code kept in
+    // its Qt::UserRole data); nothing is chosen.
     static void FillRangeList(QComboBox* combo, const QList<RangeEntry>& entries);
     // Fills an index-order combo and applies its first entry.
     void FillIndexChoice(QComboBox* combo, DbDataset* dataset, const QString& table);

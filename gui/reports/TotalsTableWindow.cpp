@@ -176,21 +176,15 @@ void TotalsTableWindow::refreshRanges()
             c->setCurrentIndex(0);
         }
     };
-    using R = MasterTables::RangeList;
-    const struct {
-        R list;
-        QComboBox *from, *to;
-    } lists[] = {{R::CAR, Cb_CAR1, Cb_CAR2}, {R::ETC, Cb_ETC1, Cb_ETC2}, {R::GRP, Cb_GRP1, Cb_GRP2},
-                 {R::DRV, Cb_DRV1, Cb_DRV2}, {R::NOT, Cb_NOT1, Cb_NOT2}};
-    for (const auto& l : lists) {
-        QStringList items{QString()};
-        for (const MasterTables::RangeEntry& e : MasterTables::RangeListEntries(main_.DbConnection(), l.list))
-            items << e.text;
-        fill(l.from, l.to, items);
-    }
-    // The road masters list every row, code and name, as the output window's.
-    fill(Cb_COP1, Cb_COP2, reports::RoadCompanyRangeList(main_.DbConnection()));
-    fill(Cb_ROD1, Cb_ROD2, reports::RoadRangeList(main_.DbConnection()));
+    // The same lists as the output window's.
+    const reports::OutputRangeLists l = reports::LoadOutputRangeLists(main_.DbConnection());
+    fill(Cb_CAR1, Cb_CAR2, l.cars);
+    fill(Cb_ETC1, Cb_ETC2, l.cards);
+    fill(Cb_GRP1, Cb_GRP2, l.groups);
+    fill(Cb_DRV1, Cb_DRV2, l.drivers);
+    fill(Cb_NOT1, Cb_NOT2, l.notes);
+    fill(Cb_COP1, Cb_COP2, l.corps);
+    fill(Cb_ROD1, Cb_ROD2, l.roads);
 }
 
 int TotalsTableWindow::Execute()

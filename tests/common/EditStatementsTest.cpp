@@ -1,6 +1,6 @@
 // What the edit windows read and write outside their record grids: a
-// record's allocation, the allocation summary, the road list and the company
-// that follows a road.
+// record's allocation, the allocation summary and the company that follows a
+// road.
 #include "core/edit/FlagAllocation.h"
 #include "core/edit/RoadCodes.h"
 #include "core/edit/UsageRecords.h"
@@ -79,14 +79,11 @@ TEST_F(EditStatements, SummaryGivesFiveRowsInOrder)
     EXPECT_EQ(got, (QStringList{U("1|2|300"), U("2|0|-"), U("3|1|400"), U("50|1|800"), U("90|4|1500")}));
 }
 
-TEST_F(EditStatements, RoadListAndCompany)
+TEST_F(EditStatements, CompanyOfARoad)
 {
     exec("delete from ROADMAS");
     exec("insert into ROADMAS (RDCODE,RDNAME,RDCORP) values ('R2','東名','P2')");
     exec("insert into ROADMAS (RDCODE,RDNAME,RDCORP) values ('R1','首都高',null)");
-    const QList<MasterTables::RangeEntry> expected{{U("R1 首都高"), U("R1")}, {U("R2 東名"), U("R2")}};
-    EXPECT_EQ(RoadCodeEntries(d.db), expected);
-
     EXPECT_EQ(RoadCompanyOf(d.db, U("R2")).toString(), U("P2"));
     for (const char* code : {"R1", "R9", "R2' --"}) {
         const QVariant corp = RoadCompanyOf(d.db, U(code));

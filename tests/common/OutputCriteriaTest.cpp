@@ -294,9 +294,3 @@ TEST(OutputQueryText, SummariesGroupAndOrderByTheirColumns)
     }
 }
 
-TEST(OutputRanges, CodeWidth)
-{
-    EXPECT_EQ(CodeWidth(U("1234")), 4);
-    EXPECT_EQ(CodeWidth(U("12.75")), 2);
-    EXPECT_EQ(CodeWidth(QString()), 1);
-}

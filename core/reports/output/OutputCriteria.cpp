@@ -3,17 +3,15 @@
 #include "core/reports/design/BuiltInDesigns.h"
 #include "core/reports/design/DesignPatches.h"
 
-#include "core/database/Database.h"
 #include "core/fetch/FetchRequest.h"
 #include "core/masters/MasterTables.h"
+#include "core/masters/RangeLists.h"
 #include "core/reports/design/DesignIni.h"
 #include "core/reports/runner/RunnerSql.h"
 #include "core/settings/Ini.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/TextUtil.h"
 #include "core/text/Utf8Text.h"
-
-#include <QSqlQuery>
 
 namespace reports {
 
@@ -354,59 +352,17 @@ QStringList PatchOutputDesign(const QStringList& designLines, const QString& des
     return lines;
 }
 
-int CodeWidth(const QString& maxText)
-{
-    bool ok = false;
-    const double v = maxText.trimmed().toDouble(&ok);
-    return int(QString::number(ok ? qint64(v) : 0).size());
-}
-
-namespace {
-
-// A range list: an empty item, then one item a row; two columns are joined by
-// a blank, and a code is right-aligned to WIDTH when one is given.
-QStringList RangeList(const QSqlDatabase& db, const QString& sql, int width, bool twoColumns)
-{
-    QStringList out{QString()};
-    QSqlQuery q = DbExec(db, sql);
-    while (q.next()) {
-        QString code = q.value(0).toString();
-        if (width > 0)
-            code = PadLeftUpper(code, width);
-        out << (twoColumns ? code + QLatin1Char(' ') + q.value(1).toString() : code);
-    }
-    return out;
-}
-
-} // namespace
-
-QStringList RoadCompanyRangeList(const QSqlDatabase& db)
-{
-    return RangeList(db, QStringLiteral("select CPCODE,CPNAME from CORPMAS order by CPCODE"), 0, true);
-}
-
-QStringList RoadRangeList(const QSqlDatabase& db)
-{
-    return RangeList(db, QStringLiteral("select RDCODE,RDNAME from ROADMAS order by RDCODE"), 0, true);
-}
-
 OutputRangeLists LoadOutputRangeLists(const QSqlDatabase& db)
 {
-    const auto list = [&db](const QString& sql, int width, bool twoColumns) {
-        return RangeList(db, sql, width, twoColumns);
-    };
-    const auto width = [&db](const QString& sql) { return CodeWidth(DbScalar(db, sql).toString()); };
+    const auto list = [&db](RangeList which) { return RangeListTexts(db, which, kReportRanges); };
     OutputRangeLists l;
-    l.cars = list(QStringLiteral("select CARNO from ENTLIST group by CARNO order by CARNO"),
-                  width(QStringLiteral("select max(CARNO) from ENTLIST")), false);
-    l.cards = list(QStringLiteral("select ETCCARD from ENTLIST group by ETCCARD order by ETCCARD"), 0, false);
-    l.groups = list(QStringLiteral("select GROUPCD,GROUPNM from ENTGRUP order by GROUPCD"),
-                    width(QStringLiteral("select max(GROUPCD) from ENTGRUP")), true);
-    l.drivers = list(QStringLiteral("select DRVERCD,DRVERNM from ENTDRVE order by DRVERCD"),
-                     width(QStringLiteral("select max(DRVERCD) from ENTDRVE")), true);
-    l.notes = list(QStringLiteral("select NOTE from ENTLIST group by NOTE order by NOTE"), 0, false);
-    l.corps = RoadCompanyRangeList(db);
-    l.roads = RoadRangeList(db);
+    l.cars = list(RangeList::CAR);
+    l.cards = list(RangeList::ETC);
+    l.groups = list(RangeList::GRP);
+    l.drivers = list(RangeList::DRV);
+    l.notes = list(RangeList::NOT);
+    l.corps = list(RangeList::COP);
+    l.roads = list(RangeList::ROD);
     return l;
 }
 

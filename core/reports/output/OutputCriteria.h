@@ -123,17 +123,12 @@ OutputQuery BuildReportQuery(const OutputCriteria& c);
 // where a column shows PRICE.
 QStringList PatchOutputDesign(const QStringList& designLines, const QString& designId, const OutputCriteria& c);
 
-// The range lists of the window: each begins with an empty item; car,
-// group and driver codes are right-aligned to the widest.
+// The range lists of the report windows, in the order they are filled:
+// each begins with an empty item and lists every row; car, group and driver
+// codes are right-aligned to the widest.
 struct OutputRangeLists {
     QStringList cars, cards, groups, drivers, notes, corps, roads;
 };
 OutputRangeLists LoadOutputRangeLists(const QSqlDatabase& db);
-// The road companies and the roads as those lists show them: an empty item,
-// then "code name" per row in code order.
-QStringList RoadCompanyRangeList(const QSqlDatabase& db);
-QStringList RoadRangeList(const QSqlDatabase& db);
-// The width of the integer part of the largest code (1 for none).
-int CodeWidth(const QString& maxText);
 
 } // namespace reports
