@@ -5,6 +5,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/base/Clock.h"
 #include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/files/Shell.h"
 #include "core/text/Sjis.h"
 #include "platform/Platform.h"
@@ -24,8 +25,6 @@ const char* const kUpgradeInstructionsFileName = "Firebird_Version-up.txt";
 
 namespace {
 
-const QString kConfig = QStringLiteral("CONFIG");
-const QString kDebugFb = QStringLiteral("DEBUG_FB");
 
 QString engineLibraryIn(const QString& folder)
 {
@@ -144,7 +143,7 @@ DatabaseCheck::DatabaseCheck(RunState& state, QString connectionName)
 
 void DatabaseCheck::debugFb(const QString& key, const QString& value)
 {
-    IniWriteString(kDebugFb, key,
+    IniWriteString(settings::kDebugFb, key,
                    value + QStringLiteral(" date:") + Clock::Now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
                    s_.DataFolder);
 }
@@ -174,7 +173,7 @@ DbCheckResult DatabaseCheck::Run()
     auto& engine = platform::dbEngine();
     DbCheckResult r;
     try {
-        IniEraseSection(kDebugFb, s_.DataFolder);
+        IniEraseSection(settings::kDebugFb, s_.DataFolder);
     } catch (const TvError&) {
     }
 
@@ -209,7 +208,7 @@ DbCheckResult DatabaseCheck::Run()
                 QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
                 if (QFile::rename(part, database_)) {
                     try {
-                        IniEraseSection(QStringLiteral("MODIFY"), s_.DataFolder);
+                        IniEraseSection(settings::kModify, s_.DataFolder);
                     } catch (const TvError&) {
                     }
                 }
@@ -273,7 +272,7 @@ DbCheckResult DatabaseCheck::Run()
     }
     version = CutEngineVersion(version);
     debugFb(QStringLiteral("FOUND_GDS32_VER"), version);
-    if (IniReadString(kConfig, QStringLiteral("GDS32_NOCHECK"), QString(), s_.DataFolder) == QLatin1String("1"))
+    if (settings::kEngineNoCheck.read(s_.DataFolder) == QLatin1String("1"))
         version.clear();
 
     if (version == QLatin1String("1.5") || version == QLatin1String("2.0")) {

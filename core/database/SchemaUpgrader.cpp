@@ -7,6 +7,7 @@
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
 #include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString kModify = QStringLiteral("MODIFY");
 const QString kUsehist = QStringLiteral("USEHIST");
 const QString kEntlist = QStringLiteral("ENTLIST");
 const QString kRoadStep = QStringLiteral("FIRST_INPORT_IC-ROAD-CORP");
@@ -87,12 +87,12 @@ const QStringList& SchemaUpgrader::SchemaStepNames()
 
 bool SchemaUpgrader::IsSchemaStepDone(const QString& stepName) const
 {
-    return !IniReadString(kModify, stepName, QString(), dataFolder_).isEmpty();
+    return !IniReadString(settings::kModify, stepName, QString(), dataFolder_).isEmpty();
 }
 
 void SchemaUpgrader::MarkSchemaStepDone(const QString& stepName) const
 {
-    IniWriteString(kModify, stepName, Clock::Now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+    IniWriteString(settings::kModify, stepName, Clock::Now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
                    dataFolder_);
 }
 

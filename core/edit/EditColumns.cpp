@@ -2,6 +2,7 @@
 
 #include "core/text/CsvUtil.h"
 #include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/Mask.h"
 #include "core/text/TextUtil.h"
 
@@ -92,13 +93,13 @@ EditGridColours ReadEditGridColoursWithDefault(const QString& section, const QSt
                                                const QString& evenDefault)
 {
     const QString window = QStringLiteral("clWindow");
-    QString odd = IniReadString(section, QStringLiteral("COLOR_ODD"), window, dataFolder);
-    odd = IniReadString(section, QStringLiteral("ODD_COLOR"), odd, dataFolder);
+    QString odd = IniReadString(section, settings::kColourOdd, window, dataFolder);
+    odd = IniReadString(section, settings::kOddColour, odd, dataFolder);
     odd = CheckColorName(odd, window);
 
-    QString even = IniReadString(section, QStringLiteral("COLOR_EVEN"), evenDefault.isEmpty() ? odd : evenDefault,
+    QString even = IniReadString(section, settings::kColourEven, evenDefault.isEmpty() ? odd : evenDefault,
                                  dataFolder);
-    even = IniReadString(section, QStringLiteral("EVEN_COLOR"), even, dataFolder);
+    even = IniReadString(section, settings::kEvenColour, even, dataFolder);
     even = CheckColorName(even, window);
     return {ColourOfName(odd), ColourOfName(even)};
 }

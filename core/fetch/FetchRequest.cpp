@@ -3,7 +3,7 @@
 #include "core/database/Database.h"
 #include "core/files/Shell.h"
 #include "core/program/RunState.h"
-#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
 #include "core/text/SqlCondition.h"
@@ -13,8 +13,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const QString kConfig = QStringLiteral("CONFIG");
 
 // The days a period picker holds: a day outside is pulled to the nearest.
 const QDate kEarliestDay(1752, 9, 14);
@@ -31,28 +29,23 @@ const char* const kDefaultServiceUrl = "https://www.etc-meisai.jp/";
 
 FetchSettings ReadFetchSettings(const QString& dataFolder, bool pdfTab)
 {
-    auto str = [&](const char* key, const QString& def) {
-        return IniReadString(kConfig, QLatin1String(key), def, dataFolder);
-    };
-    auto boolean = [&](const char* key, bool def) { return IniReadBool(kConfig, QLatin1String(key), def, dataFolder); };
+    using namespace settings;
     FetchSettings s;
-    s.topUrl = str("URL", QLatin1String(kDefaultServiceUrl));
+    s.topUrl = kServiceUrl.read(dataFolder, QLatin1String(kDefaultServiceUrl));
     const QString docs = DocumentsFolder();
-    s.saveFolder = str("SAVE", docs);
-    s.hyphenCar = boolean("OPT_CAR", true);
-    s.hyphenCard = boolean("OPT_ETC", true);
-    s.extendedLayout = !boolean("CSV_FMT", true);
-    const QString flag = str("DEFAULT_FLAG", QString()).trimmed();
-    s.store.defaultFlag = flag == QLatin1String("1") ? 1 : flag == QLatin1String("2") ? 2 : flag == QLatin1String("3") ? 3 : 0;
-    const QString maint = str("GET_Maintenance", QStringLiteral("0")).trimmed();
-    s.editAfter = maint == QLatin1String("1") ? 1 : maint == QLatin1String("2") ? 2 : 0;
-    s.store.driversAfresh = boolean("REGET_DEL_DRV", false);
-    s.store.flagsAfresh = boolean("REGET_DEL_FLAG", false);
-    s.store.inferRoads = boolean("OP_ROAD", true);
+    s.saveFolder = kSaveFolder.read(dataFolder, docs);
+    s.hyphenCar = kHyphenCar.read(dataFolder);
+    s.hyphenCard = kHyphenCard.read(dataFolder);
+    s.extendedLayout = !kNormalCsvLayout.read(dataFolder);
+    s.store.defaultFlag = ReadDefaultFlag(dataFolder);
+    s.editAfter = ReadEditAfterFetch(dataFolder);
+    s.store.driversAfresh = kDriversAfresh.read(dataFolder);
+    s.store.flagsAfresh = kFlagsAfresh.read(dataFolder);
+    s.store.inferRoads = kInferRoads.read(dataFolder);
     if (pdfTab) {
-        s.pdfGet = boolean("PDF_GET", false);
+        s.pdfGet = kPdfGet.read(dataFolder);
         if (s.pdfGet)
-            s.pdfFolder = str("PDF_SAVE", docs);
+            s.pdfFolder = kPdfFolder.read(dataFolder, docs);
     }
     return s;
 }

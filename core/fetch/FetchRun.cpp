@@ -5,7 +5,7 @@
 #include "core/files/Folders.h"
 #include "core/links/CustomerLinks.h"
 #include "core/program/RunState.h"
-#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/DateUtil.h"
 #include "platform/Termination.h"
 
@@ -168,7 +168,7 @@ int FetchRun::Run(const FetchRequest& r)
         Tell(Kind::Error, QStringLiteral("ｲﾝﾀｰﾈｯﾄ接続にｴﾗｰが発生しました。\r通常のｲﾝﾀｰﾈｯﾄ接続が可能な状態かどうかを確認して下さい。"));
     if (s.RunCount < 100000000) {
         ++s.RunCount;
-        IniWriteInteger(QStringLiteral("CONFIG"), QStringLiteral("COUNT"), s.RunCount, s.DataFolder);
+        settings::WriteRunCount(s.DataFolder, s.RunCount);
     }
     s.FetchedRows.clear();
 

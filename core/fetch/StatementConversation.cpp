@@ -4,6 +4,7 @@
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
 #include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/Sjis.h"
 #include "platform/Termination.h"
 #include "core/files/AtomicFile.h"
@@ -350,9 +351,9 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
         Wait(r.pageStepPause);
         LoginUrl = Parse.LinkMap.value(QStringLiteral("LINK_Registeredbtn"));
         if (LoginUrl.isEmpty()) {
-            LoginUrl = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("LINK_X"), LinkXDefault(), r.dataFolder);
+            LoginUrl = settings::kLoginUrl.read(r.dataFolder, LinkXDefault());
             if (r.debugMode) {
-                IniWriteString(QStringLiteral("DEBUG"), Clock::Now().toString(QStringLiteral("yyyyMMdd_HHmmss")),
+                IniWriteString(settings::kDebug, Clock::Now().toString(QStringLiteral("yyyyMMdd_HHmmss")),
                                QStringLiteral("LOGIN_URL:%1").arg(LoginUrl), r.dataFolder);
             }
         }

@@ -1,7 +1,7 @@
 #include "core/links/CustomerLinks.h"
 
 #include "core/database/Database.h"
-#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
@@ -176,16 +176,14 @@ QString CustomerLink::FetchFailureMessage() const
 std::unique_ptr<CustomerLink> MakeCustomerLink(const QString& optionId, const QSqlDatabase& local,
                                                const QString& dataFolder)
 {
-    auto ini = [&](const char* key, const QString& def) {
-        return IniReadString(QStringLiteral("Original"), QLatin1String(key), def, dataFolder);
-    };
+    using namespace settings;
     if (optionId == QLatin1String("FJB"))
-        return std::make_unique<OracleCardLink>(local, ini("DataBase", QString()), ini("UserID", QString()),
-                                                ini("Password", QString()));
+        return std::make_unique<OracleCardLink>(local, kLinkDatabase.read(dataFolder), kLinkUserId.read(dataFolder),
+                                                kLinkPassword.read(dataFolder));
     if (optionId == QLatin1String("CGL"))
-        return std::make_unique<CargoLineLink>(local, ini("RDBMS", QString()), ini("DataBase", QString()),
-                                               ini("UserID", CargoLineLink::DefaultUserId),
-                                               ini("Password", CargoLineLink::DefaultPassword));
+        return std::make_unique<CargoLineLink>(local, kLinkRdbms.read(dataFolder), kLinkDatabase.read(dataFolder),
+                                               kLinkUserId.read(dataFolder, CargoLineLink::DefaultUserId),
+                                               kLinkPassword.read(dataFolder, CargoLineLink::DefaultPassword));
     return nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
 #include "core/files/Folders.h"
-#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/files/Shell.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
@@ -149,7 +149,7 @@ void ResolveIdentity(RunState& s, const QString& exeFilePath)
 void ResolveDataFolder(RunState& s)
 {
     if (platform::osInfo().majorVersion() < 6
-        || !IniReadString(QStringLiteral("CONFIG"), QStringLiteral("ANSER"), QString(), QString()).isEmpty()) {
+        || !settings::kAnser.read(QString()).isEmpty()) {
         s.DataFolder = s.ExeFolder;
         return;
     }
@@ -463,6 +463,6 @@ void WriteExecLogTo(const QString& logFolder, const QString& message)
 
 QString ConfiguredLogFolder(const QString& dataFolder)
 {
-    const QString v = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("LOG"), dataFolder, dataFolder).trimmed();
+    const QString v = settings::kLogFolder.read(dataFolder, dataFolder).trimmed();
     return v.isEmpty() ? dataFolder : v;
 }

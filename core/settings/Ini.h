@@ -1,5 +1,5 @@
 // The program's configuration file (ProgramIni): the one road to
-// its settings.
+// its settings. The sections and keys are named in SettingsKeys.h.
 //
 // The file is "<executable base name>.ini" in the folder the caller passes
 // when that folder exists, else in the executable's folder. It is a
@@ -61,11 +61,11 @@ void IniWriteInteger(const QString& section, const QString& key, int value,
 void IniWriteBool(const QString& section, const QString& key, bool value,
                   const QString& folder = QString());
 
-// Removes every section of that name with all its lines (up to the next
-// section header).
 // Several keys of one section in one replacement of the file.
 void IniWriteStrings(const QString& section, const QList<QPair<QString, QString>>& values,
                      const QString& folder = QString());
+// Removes every section of that name with all its lines (up to the next
+// section header).
 void IniEraseSection(const QString& section, const QString& folder = QString());
 // Removes every line of that key in the sections of that name.
 void IniDeleteKey(const QString& section, const QString& key,

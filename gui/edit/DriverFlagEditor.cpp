@@ -2,6 +2,7 @@
 
 #include "core/base/Errors.h"
 #include "core/edit/FlagAllocation.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/Mask.h"
 #include "core/text/TextUtil.h"
 #include "core/program/RunState.h"
@@ -161,8 +162,8 @@ void DriverFlagEditor::readColours()
     const QString selDesign = QStringLiteral("$00FFFFDF"); // red DF, green FF, blue FF
     const QString sumDesign = QStringLiteral("$00DDFFDD"); // red DD, green FF, blue DD
     const bool tolvex = main_.RS().ProductCode == QLatin1String("TOLVEX");
-    colours_ = ReadEditGridColoursWithDefault(QStringLiteral("GRID_SEL"), folder, tolvex ? selDesign : sumDesign);
-    sumColours_ = ReadEditGridColoursWithDefault(QStringLiteral("GRID_SUM"), folder, tolvex ? sumDesign : selDesign);
+    colours_ = ReadEditGridColoursWithDefault(settings::kGridSel, folder, tolvex ? selDesign : sumDesign);
+    sumColours_ = ReadEditGridColoursWithDefault(settings::kGridSum, folder, tolvex ? sumDesign : selDesign);
     SetGridBackground(Dg_USEHIST, colours_.odd);
     SetGridBackground(Dg_SumHIST, sumColours_.odd);
 }

@@ -4,6 +4,7 @@
 #include "core/database/Database.h"
 #include "core/edit/RoadCodes.h"
 #include "core/fetch/RoadInference.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/CsvUtil.h"
 #include "core/program/RunState.h"
 #include "gui/app/ProgramContext.h"
@@ -130,7 +131,7 @@ RoadCodeEditor::RoadCodeEditor(ProgramContext& main, QWidget* parent)
     : UsageEditWindow(main, RoadDesign(), parent)
 {
     buildRoadControls();
-    colours_ = ReadEditGridColours(QStringLiteral("GRID_SEL"), main_.RS().DataFolder, main_.RS().ProductCode);
+    colours_ = ReadEditGridColours(settings::kGridSel, main_.RS().DataFolder, main_.RS().ProductCode);
     rangeKinds_ << kRoadCode;
 
     roads_ = new DbDataset(this);

@@ -8,6 +8,7 @@
 #include "core/database/SchemaUpgrader.h"
 #include "core/base/Clock.h"
 #include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/files/Shell.h"
 #include "core/masters/RangeLists.h"
 #include "core/reports/design/BuiltInDesigns.h"
@@ -272,7 +273,7 @@ void MainWindow::FormCreate(const QStringList& args, const QString& exeFilePath)
     ParseCommandLine(s, args, sideEffects);
     if (s.DebugMode && sideEffects) {
         try {
-            IniEraseSection(QStringLiteral("DEBUG"), s.DataFolder);
+            IniEraseSection(settings::kDebug, s.DataFolder);
         } catch (const TvError&) {
         }
     }
@@ -476,7 +477,7 @@ void MainWindow::CreateCustomerLinks()
             MasterTables::RefreshKeepLabels(ds);
     };
     const bool ask = !s.UnattendedRun
-        && IniReadString(QStringLiteral("Original"), QStringLiteral("EXEC-DATE"), QString(), s.DataFolder)
+        && settings::kLinkRunDate.read(s.DataFolder)
             != Clock::Today().toString(QStringLiteral("yyyy/MM/dd"));
     auto& n = platform::notifier();
     // A link that cannot connect only says so: the start-up goes on, so the

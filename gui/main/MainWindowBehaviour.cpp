@@ -5,6 +5,7 @@
 #include "gui/main/MainWindow.h"
 #include "core/base/Errors.h"
 #include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/files/Shell.h"
 #include "core/text/TextUtil.h"
 #include "platform/Platform.h"
@@ -378,7 +379,7 @@ bool MainWindowBehaviour::ShowTermsOfUse()
         return false;
     }
     try {
-        IniWriteBool(QStringLiteral("CONFIG"), QStringLiteral("ANSWER"), true, s.DataFolder);
+        settings::kTermsAccepted.write(s.DataFolder, true);
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
     }

@@ -3,7 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/reports/billing/BillingSummary.h"
 #include "core/reports/design/DesignPatches.h"
-#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/DateUtil.h"
 #include "core/program/RunState.h"
 #include "gui/app/ProgramContext.h"
@@ -22,13 +22,6 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString kConfig = QStringLiteral("CONFIG");
-const QString kEtcFormatKey = QStringLiteral("WARIBIKI-ETC");
-
-} // namespace
 
 BillingWindow::BillingWindow(ProgramContext& main, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -92,13 +85,13 @@ void BillingWindow::FormCreate()
     const QDate d = DateOf(DateAddYmd(0, -1, 0, ToDateTime(QDate(today.year(), today.month(), 1))));
     Ed_Year->setValue(d.year());
     Ed_Month->setValue(d.month());
-    Ck_ETCFmt->setChecked(IniReadBool(kConfig, kEtcFormatKey, true, main_.RS().DataFolder));
+    Ck_ETCFmt->setChecked(settings::kDiscountEtcFormat.read(main_.RS().DataFolder));
 }
 
 void BillingWindow::FormClose()
 {
     try {
-        IniWriteBool(kConfig, kEtcFormatKey, Ck_ETCFmt->isChecked(), main_.RS().DataFolder);
+        settings::kDiscountEtcFormat.write(main_.RS().DataFolder, Ck_ETCFmt->isChecked());
     } catch (const std::exception& e) {
         platform::notifier().error(ReportRunnerFrame::MessageOf(e));
     }

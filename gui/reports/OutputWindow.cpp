@@ -2,7 +2,6 @@
 
 #include "core/base/Clock.h"
 #include "core/reports/output/OutputRun.h"
-#include "core/settings/Ini.h"
 #include "core/program/RunState.h"
 #include "gui/app/ProgramContext.h"
 #include "gui/reports/ReportCriteriaPanel.h"
@@ -29,13 +28,6 @@
 
 using reports::OutputFormat;
 using reports::OutputLayout;
-
-namespace {
-
-const QString kConfig = QStringLiteral("CONFIG");
-const QString kPrinter = QStringLiteral("PRINTER");
-
-} // namespace
 
 OutputWindow::OutputWindow(ProgramContext& main, QWidget* parent) : QDialog(parent), main_(main)
 {

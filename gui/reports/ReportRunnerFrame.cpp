@@ -4,7 +4,7 @@
 #include "core/base/Errors.h"
 #include "core/files/AtomicFile.h"
 #include "core/reports/runner/ReportCsv.h"
-#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "gui/reports/ReportPreview.h"
 #include "platform/Platform.h"
 
@@ -207,20 +207,20 @@ void ReportRunnerFrame::output(const QString& mode)
 
 bool ReportRunnerFrame::loadSettings(const QString& folder)
 {
-    const QString printer = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), QString(), folder);
+    const QString printer = settings::kPrinter.read(folder);
     loadPrinters(printer);
     if (printer == kNoPrinter) {
         platform::notifier().error(QStringLiteral("ﾌﾟﾘﾝﾀｰが存在しません。ﾌﾟﾛｸﾞﾗﾑを終了します。"));
         return false;
     }
-    runner_.csvFolder = IniReadString(QStringLiteral("CONFIG"), QStringLiteral("CSV-SAVE"), QString(), folder);
+    runner_.csvFolder = settings::kReportCsvFolder.read(folder);
     return true;
 }
 
 void ReportRunnerFrame::saveSettings(const QString& folder)
 {
-    IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("PRINTER"), Cb_Printers->currentText(), folder);
-    IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("CSV-SAVE"), runner_.csvFolder, folder);
+    settings::kPrinter.write(folder, Cb_Printers->currentText());
+    settings::kReportCsvFolder.write(folder, runner_.csvFolder);
 }
 
 bool ReportRunnerFrame::runAndSaveSettings(const QString& folder, const std::function<void()>& body,

@@ -8,7 +8,7 @@
 #include "core/masters/RangeLists.h"
 #include "core/reports/design/DesignIni.h"
 #include "core/reports/runner/RunnerSql.h"
-#include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/TextUtil.h"
 #include "core/text/Utf8Text.h"
@@ -165,13 +165,12 @@ std::optional<OutputLayout> LayoutFromPrintFormatSetting(const QString& text)
 
 void SaveOutputLayout(const QString& dataFolder, OutputLayout layout)
 {
-    IniWriteString(QStringLiteral("CONFIG"), QStringLiteral("PRT_FMT"), PrintFormatSetting(layout), dataFolder);
+    settings::kPrintFormat.write(dataFolder, PrintFormatSetting(layout));
 }
 
 std::optional<OutputLayout> LoadOutputLayout(const QString& dataFolder)
 {
-    return LayoutFromPrintFormatSetting(
-        IniReadString(QStringLiteral("CONFIG"), QStringLiteral("PRT_FMT"), QStringLiteral("1"), dataFolder));
+    return LayoutFromPrintFormatSetting(settings::kPrintFormat.read(dataFolder));
 }
 
 QStringList OutputDesignCopy(const QStringList& designLines, const QString& productCode, bool colouredRows)

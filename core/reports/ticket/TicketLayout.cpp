@@ -2,14 +2,13 @@
 
 #include "core/reports/runner/ReportRunner.h"
 #include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/text/CsvUtil.h"
 
 namespace reports {
 
 namespace {
 
-const QString kSection = QStringLiteral("TICKET");
-const QString kInEffect = QStringLiteral("_TICKET");
 const QString kFrameItem = QStringLiteral("Lr_S_Frame");
 
 struct ItemLayout {
@@ -96,15 +95,15 @@ void TicketLayout::readSettings(const QString& folder)
         const auto key = [&name](const char* suffix) { return name + QLatin1String(suffix); };
         // Each value takes effect before the next is read, as the defaults
         // of the later keys are the item's current values.
-        it->setTop(IniReadInteger(kSection, key(".Top"), it->top(), folder));
-        it->setLeft(IniReadInteger(kSection, key(".Left"), it->left(), folder));
-        it->setHeight(IniReadInteger(kSection, key(".Height"), it->height(), folder));
-        it->setWidth(IniReadInteger(kSection, key(".Width"), it->width(), folder));
+        it->setTop(IniReadInteger(settings::kTicket, key(".Top"), it->top(), folder));
+        it->setLeft(IniReadInteger(settings::kTicket, key(".Left"), it->left(), folder));
+        it->setHeight(IniReadInteger(settings::kTicket, key(".Height"), it->height(), folder));
+        it->setWidth(IniReadInteger(settings::kTicket, key(".Width"), it->width(), folder));
         QFont f = it->font();
-        const int size = IniReadInteger(kSection, key(".Font.Size"), f.pointSize(), folder);
+        const int size = IniReadInteger(settings::kTicket, key(".Font.Size"), f.pointSize(), folder);
         if (size > 0)
             f.setPointSize(size);
-        f.setFamily(IniReadString(kSection, key(".Font.Name"), f.family(), folder));
+        f.setFamily(IniReadString(settings::kTicket, key(".Font.Name"), f.family(), folder));
         it->setFont(f);
 
         inEffect << qMakePair(key(".Top"), QString::number(it->top()))
@@ -115,7 +114,7 @@ void TicketLayout::readSettings(const QString& folder)
                  << qMakePair(key(".Font.Name"), it->font().family());
     }
     // The values in use, in one replacement of the file.
-    IniWriteStrings(kInEffect, inEffect, folder);
+    IniWriteStrings(settings::kTicketInEffect, inEffect, folder);
 }
 
 void TicketLayout::setUp(ReportRunner& runner, const TicketSender& sender)

@@ -1,16 +1,15 @@
 #include "core/reports/totals/TotalsKeys.h"
 
 #include "core/settings/Ini.h"
+#include "core/settings/SettingsKeys.h"
 
 namespace reports {
 
 namespace {
 
-const QString kSection = QStringLiteral("OUTPUT2");
-
-QString KeyName(const char* stem, int key)
+QString KeyName(QLatin1String stem, int key)
 {
-    return QLatin1String(stem) + QString::number(key + 1);
+    return stem + QString::number(key + 1);
 }
 
 } // namespace
@@ -76,8 +75,8 @@ TotalsKeySettings ReadTotalsKeySettings(const QString& dataFolder)
     TotalsKeySettings s;
     const QString none = TotalsKeyChoices().value(kNoKeyChoice).caption;
     for (int k = 0; k < kTotalsKeyCount; ++k) {
-        s.texts[size_t(k)] = IniReadString(kSection, KeyName("KEY", k), none, dataFolder);
-        s.pageBreaks[size_t(k)] = IniReadBool(kSection, KeyName("CHK", k), false, dataFolder);
+        s.texts[size_t(k)] = IniReadString(settings::kOutput2, KeyName(settings::kTotalsKeyPrefix, k), none, dataFolder);
+        s.pageBreaks[size_t(k)] = IniReadBool(settings::kOutput2, KeyName(settings::kTotalsPageBreakPrefix, k), false, dataFolder);
     }
     return s;
 }
@@ -85,9 +84,9 @@ TotalsKeySettings ReadTotalsKeySettings(const QString& dataFolder)
 void WriteTotalsKeySettings(const TotalsKeySettings& s, const QString& dataFolder)
 {
     for (int k = 0; k < kTotalsKeyCount; ++k)
-        IniWriteString(kSection, KeyName("KEY", k), s.texts[size_t(k)], dataFolder);
+        IniWriteString(settings::kOutput2, KeyName(settings::kTotalsKeyPrefix, k), s.texts[size_t(k)], dataFolder);
     for (int k = 0; k < kTotalsKeyCount; ++k)
-        IniWriteBool(kSection, KeyName("CHK", k), s.pageBreaks[size_t(k)], dataFolder);
+        IniWriteBool(settings::kOutput2, KeyName(settings::kTotalsPageBreakPrefix, k), s.pageBreaks[size_t(k)], dataFolder);
 }
 
 TotalsKeys TotalsKeysFromSettings(const TotalsKeySettings& s, const QList<TotalsKeyChoice>& choices)
