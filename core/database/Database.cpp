@@ -184,3 +184,12 @@ int DbColumnLength(const QSqlDatabase& db, const QString& table, const QString& 
         {{QStringLiteral("T"), table.toUpper()}, {QStringLiteral("C"), column.toUpper()}});
     return v.isNull() ? 0 : v.toInt();
 }
+
+QString DbValueText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}

@@ -58,6 +58,9 @@ private:
 QSqlQuery DbExec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
 // The first column of the first row, or an invalid value.
 QVariant DbScalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
+// A stored value as text: empty for NULL, floating-point numbers without
+// needless digits (12, 12.5).
+QString DbValueText(const QVariant& v);
 
 // A transaction that rolls back unless committed.
 class DbTransaction {

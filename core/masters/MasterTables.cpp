@@ -22,16 +22,6 @@ QString CodeText(double d)
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
-// A stored value as text: empty for NULL, numbers without needless digits.
-QString ValueText(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
 double Number(const QVariant& v)
 {
     return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
@@ -124,12 +114,12 @@ QString DuplicateText(const PostCheck& c, const QVariantMap& values)
         // The code and the name, indented.
         const QStringList columns = Names(c.columns);
         const QVariant code = values.value(columns[0]);
-        text += CR + T("　") + (c.kind == CodeKind::Number ? CodeText(code.toDouble()) : ValueText(code));
-        text += CR + T("　") + ValueText(values.value(columns[1]));
+        text += CR + T("　") + (c.kind == CodeKind::Number ? CodeText(code.toDouble()) : DbValueText(code));
+        text += CR + T("　") + DbValueText(values.value(columns[1]));
     } else {
         // Each value of the key, as a bullet.
         for (const QString& k : Names(c.key))
-            text += CR + T("・") + ValueText(values.value(k));
+            text += CR + T("・") + DbValueText(values.value(k));
     }
     return text + CR + CR + T("重複登録は許可されません。");
 }
@@ -297,13 +287,13 @@ QString MasterTables::checkPosted(const PostCheck& c, DbDataset* dataset, const 
         break;
     case CodeKind::Text:
         for (QVariant& v : values)
-            v = TrimBoth(ValueText(v));
+            v = TrimBoth(DbValueText(v));
         if (values.value(code).toString().isEmpty())
             return Invalid(c.label, "未入力は許可されません、入力し直して下さい。");
         break;
     case CodeKind::Login: {
-        const QString uid = ValueText(values.value(QStringLiteral("IDUID")));
-        const QString pw = ValueText(values.value(QStringLiteral("IDUPW")));
+        const QString uid = DbValueText(values.value(QStringLiteral("IDUID")));
+        const QString pw = DbValueText(values.value(QStringLiteral("IDUPW")));
         if (TrimBoth(uid).isEmpty())
             return Invalid("ﾕｰｻﾞｰID", "値を入力し直して下さい。");
         if (TrimBoth(pw).isEmpty())
@@ -472,7 +462,7 @@ QStringList MasterTables::BackupLines(const QSqlDatabase& db, const QString& tab
         }
         QString line;
         for (int i = 0; i < rec.count(); ++i)
-            line += QLatin1Char('"') + ValueText(q.value(i)) + QStringLiteral("\",");
+            line += QLatin1Char('"') + DbValueText(q.value(i)) + QStringLiteral("\",");
         lines << line;
     }
     return lines;

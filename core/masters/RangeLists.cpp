@@ -36,16 +36,6 @@ RangeSql QueriesOf(RangeList which)
     return {"", ""};
 }
 
-// A stored value as text: empty for NULL, numbers without needless digits.
-QString ValueText(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
 // The characters of the integer part of the largest code (1 for none).
 int CodeWidth(const QVariant& max)
 {
@@ -66,12 +56,12 @@ QList<RangeEntry> RangeListEntries(const QSqlDatabase& db, RangeList which, cons
     QSqlQuery rows = DbExec(db, QString::fromLatin1(q.listSql));
     const bool named = rows.record().count() > 1;
     while (rows.next()) {
-        const QString code = ValueText(rows.value(0));
+        const QString code = DbValueText(rows.value(0));
         // Padded to the width of the largest code, but never cut: a code
         // with decimals, or below zero, may be longer and must stay whole.
         QString text = padded ? UpperAscii(SjisPadLeft(code, width)) : code;
         if (named)
-            text += form.separator + ValueText(rows.value(1));
+            text += form.separator + DbValueText(rows.value(1));
         if (!form.keepBlankRows && TrimBoth(text).isEmpty())
             continue;
         out.append({text, code});

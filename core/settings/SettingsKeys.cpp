@@ -6,7 +6,7 @@ namespace settings {
 
 QString TextKey::read(const QString& folder) const
 {
-    return IniReadString(section, name, QString::fromUtf8(def), folder);
+    return IniReadString(section, name, *def ? QString::fromUtf8(def) : QString(), folder);
 }
 
 QString TextKey::read(const QString& folder, const QString& def) const
