@@ -76,13 +76,13 @@ QList<Passage> passages(int total, int days, unsigned seed, int cards = kCards)
     return out;
 }
 
-QString fetchedRow(const Passage& p)
+FetchedUsageRow fetchedRow(const Passage& p)
 {
     const QString date = QStringLiteral("%1/%2/%3").arg(p.udate / 10000).arg(p.udate / 100 % 100, 2, 10, QLatin1Char('0'))
                              .arg(p.udate % 100, 2, 10, QLatin1Char('0'));
-    return CsvLine({QStringLiteral("%1").arg(p.car, 4, 10, QLatin1Char('0')), p.card, date, p.time, p.in, p.out,
-                    QString::number(p.price), QStringLiteral("1"), QStringLiteral("普通車"), QString(), date,
-                    p.time, QString::number(p.price + 200), QStringLiteral("200"), QString(), QString()});
+    return {QStringLiteral("%1").arg(p.car, 4, 10, QLatin1Char('0')), p.card, date, p.time, p.in, p.out,
+            QString::number(p.price), QStringLiteral("1"), QStringLiteral("普通車"), QString(), date,
+            p.time, QString::number(p.price + 200), QStringLiteral("200"), QString(), QString()};
 }
 
 const QString kInsert = QStringLiteral(
@@ -168,7 +168,7 @@ void BM_PlainInsertFloor(benchmark::State& state)
 
 void BM_StoreFetch(benchmark::State& state)
 {
-    QStringList rows;
+    FetchedUsageRows rows;
     for (const Passage& p : passages(kFetchRows, kDays, 11))
         rows << fetchedRow(p);
     double seconds = 0;

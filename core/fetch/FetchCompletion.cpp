@@ -1,7 +1,6 @@
 // Completion of the fetched rows and the fetch CSV file.
 #include "core/fetch/FetchCompletion.h"
 
-#include "core/fetch/PageParser.h"
 #include "core/fetch/RoadInference.h"
 #include "core/files/AtomicFile.h"
 #include "core/database/Database.h"
@@ -19,8 +18,6 @@
 #include <optional>
 
 namespace {
-
-using namespace FetchedUsage;
 
 constexpr int kNoteExplanationBytes = 32;
 
@@ -76,24 +73,31 @@ void resolveMaskedPairs(QList<MaskedPair>& pairs, const QSqlDatabase& db,
     }
 }
 
+// Every occurrence of the masked card in the row's values (a note may
+// quote it too) becomes the registered card.
+void replaceCard(FetchedUsageRow& row, const QString& masked, const QString& resolved)
+{
+    for (QString FetchedUsageRow::*value : kFetchedUsageValues)
+        row.*value = ReplaceAll(row.*value, masked, resolved);
+}
+
 // Masked cards replaced by the registered card; masked rows outside the
 // card filter removed.
-void completeMaskedCards(QStringList& rows, const QStringList& cardFilter, const QSqlDatabase& db,
+void completeMaskedCards(FetchedUsageRows& rows, const QStringList& cardFilter, const QSqlDatabase& db,
                          FetchCompletionResult& result)
 {
     QList<MaskedPair> pairs;
     QHash<QString, qsizetype> pairIndex;
     QList<qsizetype> maskedRows;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString car = CsvField(rows[i], 1);
-        const QString card = CsvField(rows[i], 2);
-        if (!card.contains(QLatin1Char('*')))
+        const FetchedUsageRow& row = rows[i];
+        if (!row.cardNo.contains(QLatin1Char('*')))
             continue;
         maskedRows << i;
-        const QString key = pairKey(car, card);
+        const QString key = pairKey(row.vehicleNo, row.cardNo);
         if (!pairIndex.contains(key)) {
             pairIndex.insert(key, pairs.size());
-            pairs.append({car, card, card});
+            pairs.append({row.vehicleNo, row.cardNo, row.cardNo});
         }
     }
     if (maskedRows.isEmpty())
@@ -101,24 +105,21 @@ void completeMaskedCards(QStringList& rows, const QStringList& cardFilter, const
 
     resolveMaskedPairs(pairs, db, result);
 
-    QList<qsizetype> emptied;
+    QList<qsizetype> dropped;
     for (qsizetype k = maskedRows.size() - 1; k >= 0; --k) {
         const qsizetype i = maskedRows[k];
-        const MaskedPair& p = pairs[pairIndex.value(pairKey(CsvField(rows[i], 1), CsvField(rows[i], 2)))];
-        QString row = rows[i];
+        FetchedUsageRow& row = rows[i];
+        const MaskedPair& p = pairs[pairIndex.value(pairKey(row.vehicleNo, row.cardNo))];
         if (p.resolved != p.masked) {
-            row = ReplaceAll(row, p.masked, p.resolved);
+            replaceCard(row, p.masked, p.resolved);
             ++result.cardsResolved;
         }
-        if (!cardFilter.isEmpty() && !cardFilter.contains(p.masked) && !cardFilter.contains(p.resolved)) {
-            row.clear();
-            emptied << i;
-        }
-        rows[i] = row;
+        if (!cardFilter.isEmpty() && !cardFilter.contains(p.masked) && !cardFilter.contains(p.resolved))
+            dropped << i;
     }
     // Positions were collected from the last to the first, so removing in
     // that order keeps the remaining ones valid.
-    for (qsizetype i : emptied) {
+    for (qsizetype i : dropped) {
         rows.removeAt(i);
         ++result.rowsDropped;
     }
@@ -208,31 +209,19 @@ private:
     std::optional<DbStatement> st_;
 };
 
-// The row with the vehicle number and the mark in its note explanation,
-// rebuilt from all of its values.
-QString withVehicle(const QString& row, const QString& car)
-{
-    QStringList values = CommaTextSplit(row);
-    while (values.size() < FieldCount + 1)
-        values.append(QString());
-    values[VehicleNo] = car;
-    values[NoteExplanation] = NoteWithVehicleMark(values[NoteExplanation]);
-    return CsvLine(values);
-}
-
-void completeVehicles(QStringList& rows, const QSqlDatabase& db, FetchCompletionResult& result)
+void completeVehicles(FetchedUsageRows& rows, const QSqlDatabase& db, FetchCompletionResult& result)
 {
     QList<DayCar> dayCars;
     QList<qsizetype> carless;
     {
         QSet<QString> seen;
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QString car = TrimBoth(CsvField(rows[i], 1));
+            const QString car = TrimBoth(rows[i].vehicleNo);
             if (car.isEmpty()) {
                 carless << i;
                 continue;
             }
-            DayCar d{TrimBoth(CsvField(rows[i], 2)), TrimBoth(CsvField(rows[i], 3)), car};
+            DayCar d{TrimBoth(rows[i].cardNo), TrimBoth(rows[i].exitDate), car};
             if (!seen.contains(d.text())) {
                 seen.insert(d.text());
                 dayCars << d;
@@ -248,8 +237,9 @@ void completeVehicles(QStringList& rows, const QSqlDatabase& db, FetchCompletion
     HistorySearch history(db, result);
     for (qsizetype k = carless.size() - 1; k >= 0; --k) {
         const qsizetype i = carless[k];
-        const QString card = TrimBoth(CsvField(rows[i], 2));
-        const QString date = TrimBoth(CsvField(rows[i], 3));
+        FetchedUsageRow& row = rows[i];
+        const QString card = TrimBoth(row.cardNo);
+        const QString date = TrimBoth(row.exitDate);
 
         QString car = vehicleOnSameDay(dayCars, card, date);
         if (car.isEmpty()) {
@@ -272,15 +262,10 @@ void completeVehicles(QStringList& rows, const QSqlDatabase& db, FetchCompletion
             car = vehicleOnNearestDay(dayCars, card, date);
         if (car.isEmpty())
             continue;
-        rows[i] = withVehicle(rows[i], car);
+        row.vehicleNo = car;
+        row.noteExplanation = NoteWithVehicleMark(row.noteExplanation);
         ++result.vehiclesSupplied;
     }
-}
-
-// Value N of a row read as comma text; empty past its end.
-QString valueAt(const QStringList& values, int n)
-{
-    return n < values.size() ? values[n] : QString();
 }
 
 } // namespace
@@ -300,7 +285,7 @@ QString NoteWithVehicleMark(const QString& note)
     return TrimRightZen(CutToBytes(TrimRightZen(note) + SuppliedVehicleMark(), kNoteExplanationBytes));
 }
 
-FetchCompletionResult CompleteFetchedRows(QStringList& rows, const QStringList& cardFilter,
+FetchCompletionResult CompleteFetchedRows(FetchedUsageRows& rows, const QStringList& cardFilter,
                                           QSqlDatabase db)
 {
     FetchCompletionResult result;
@@ -330,7 +315,7 @@ QString HyphenateCard(const QString& card)
     return out;
 }
 
-QStringList FetchCsvLines(const QStringList& rows, bool extendedLayout, bool hyphenCar,
+QStringList FetchCsvLines(const FetchedUsageRows& rows, bool extendedLayout, bool hyphenCar,
                           bool hyphenCard)
 {
     QStringList lines;
@@ -346,27 +331,18 @@ QStringList FetchCsvLines(const QStringList& rows, bool extendedLayout, bool hyp
                           QStringLiteral("金額"), QStringLiteral("車種ｺｰﾄﾞ"), QStringLiteral("車種名"),
                           QStringLiteral("備考")});
 
-    // The extended layout reads as a journey: entry, exit, amounts, class.
-    static const int kExtended[] = {EntryDate, EntryTime, EntryGate, ExitDate, ExitTime, ExitGate,
-                                    TollBeforeDiscount, EtcDiscount, TollPaid, ClassCode, ClassName,
-                                    Note, NoteExplanation};
-    for (const QString& row : rows) {
-        const QStringList v = CommaTextSplit(row);
-        QString car = valueAt(v, VehicleNo);
-        QString card = valueAt(v, CardNo);
-        if (hyphenCar)
-            car = HyphenateVehicle(car);
-        if (hyphenCard)
-            card = HyphenateCard(card);
-        QStringList out{car, card};
-        if (extendedLayout) {
-            for (int n : kExtended)
-                out << valueAt(v, n);
-        } else {
-            for (int n = ExitDate; n <= Note; ++n)
-                out << valueAt(v, n);
-        }
-        lines << CsvLine(out);
+    for (const FetchedUsageRow& row : rows) {
+        const QString car = hyphenCar ? HyphenateVehicle(row.vehicleNo) : row.vehicleNo;
+        const QString card = hyphenCard ? HyphenateCard(row.cardNo) : row.cardNo;
+        // The extended layout reads as a journey: entry, exit, amounts,
+        // class. Neither layout holds the remark.
+        if (extendedLayout)
+            lines << CsvLine({car, card, row.entryDate, row.entryTime, row.entryGate, row.exitDate, row.exitTime,
+                              row.exitGate, row.tollBeforeDiscount, row.etcDiscount, row.tollPaid, row.classCode,
+                              row.className, row.note, row.noteExplanation});
+        else
+            lines << CsvLine({car, card, row.exitDate, row.exitTime, row.entryGate, row.exitGate, row.tollPaid,
+                              row.classCode, row.className, row.note});
     }
     return lines;
 }
@@ -376,7 +352,7 @@ QString FetchCsvFailedText(const QString& path)
     return QStringLiteral("CSVﾌｧｲﾙを作成できませんでした。\r") + path;
 }
 
-bool WriteFetchCsv(const QString& path, const QStringList& rows, bool extendedLayout,
+bool WriteFetchCsv(const QString& path, const FetchedUsageRows& rows, bool extendedLayout,
                    bool hyphenCar, bool hyphenCard)
 {
     if (rows.isEmpty())

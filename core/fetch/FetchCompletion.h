@@ -4,6 +4,8 @@
 // the fetch CSV file in the normal or the extended layout.
 #pragma once
 
+#include "core/fetch/FetchedUsageRow.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -21,10 +23,10 @@ struct FetchCompletionResult {
 // supplied.
 QString SuppliedVehicleMark();
 
-// Completes the FetchedUsageRow texts in place. CardFilter is the card
-// filter of the fetch run (card numbers, "dummy", or empty for none). Rows
-// with an unmasked card are never tested against the filter. Throws DbError.
-FetchCompletionResult CompleteFetchedRows(QStringList& rows, const QStringList& cardFilter,
+// Completes the fetched rows in place. CardFilter is the card filter of the
+// fetch run (card numbers, "dummy", or empty for none). Rows with an
+// unmasked card are never tested against the filter. Throws DbError.
+FetchCompletionResult CompleteFetchedRows(FetchedUsageRows& rows, const QStringList& cardFilter,
                                           QSqlDatabase db);
 
 // LIKE pattern (for "escape '\'") of the registered cards that a masked card
@@ -43,7 +45,7 @@ QString HyphenateCard(const QString& card);
 
 // The lines of the fetch CSV file: the title line of the layout and one
 // line per row, every value in CsvQuote form followed by a comma.
-QStringList FetchCsvLines(const QStringList& rows, bool extendedLayout, bool hyphenCar,
+QStringList FetchCsvLines(const FetchedUsageRows& rows, bool extendedLayout, bool hyphenCar,
                           bool hyphenCard);
 
 // The message of a fetch CSV file that cannot be written.
@@ -52,5 +54,5 @@ QString FetchCsvFailedText(const QString& path);
 // Writes the fetch CSV file (Windows-31J, CR LF after every line), replacing
 // an existing one as a whole. No rows: nothing is written and the result is
 // false. Throws TvError when the file cannot be written.
-bool WriteFetchCsv(const QString& path, const QStringList& rows, bool extendedLayout,
+bool WriteFetchCsv(const QString& path, const FetchedUsageRows& rows, bool extendedLayout,
                    bool hyphenCar, bool hyphenCard);

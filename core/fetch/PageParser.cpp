@@ -145,16 +145,6 @@ QString ReplaceOnePass(const QString& s, const QString& oldText, const QString& 
     return out;
 }
 
-QString MakeFetchedUsageRow(const QStringList& values)
-{
-    QString out;
-    for (int i = 0; i < FetchedUsage::FieldCount; ++i) {
-        out += CsvQuote(i < values.size() ? values.at(i) : QString());
-        out += u',';
-    }
-    return out;
-}
-
 QString VehicleClassName(int code)
 {
     switch (code) {
@@ -465,7 +455,7 @@ void ParseStatementRows(const QString& html, PageParseState& st)
     st.StatementComplete = records.isEmpty() ? notice && pending.isEmpty()
                                              : pending.isEmpty() && tableClosed && contentAfterTable;
 
-    QStringList rows;
+    FetchedUsageRows rows;
     for (const QString& rec : records) {
         QStringList f = CommaTextSplit(u',' + rec + QString(17, u','));
         // An open double quote or a NUL can end the comma text early.
@@ -502,10 +492,11 @@ void ParseStatementRows(const QString& html, PageParseState& st)
 
         if (!exitDateValid)
             continue;
-        rows.append(MakeFetchedUsageRow({f[14], f[15], f[4], f[5], f[3], f[6], f[9], f[13],
-                                         VehicleClassName(f[13]), QString(), f[1], f[2], f[7],
-                                         f[8], f[17], f[16]}));
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 17})
+            f[i].replace(u'"', u'~');
+        rows.append({f[14], f[15], f[4], f[5], f[3], f[6], f[9], f[13], VehicleClassName(f[13]), QString(), f[1],
+                     f[2], f[7], f[8], f[17], f[16]});
     }
     st.PageRows = rows;
-    dumpLines(st.DebugMode, st.DataFolder, "HTML_Text_2.txt", rows);
+    dumpLines(st.DebugMode, st.DataFolder, "HTML_Text_2.txt", FetchedUsageTexts(rows));
 }

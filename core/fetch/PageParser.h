@@ -4,6 +4,7 @@
 // toll passage). Pure text work: no browser, no network.
 #pragma once
 
+#include "core/fetch/FetchedUsageRow.h"
 #include "core/text/NameValueList.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ struct PageParseState {
     bool PageParsed = false; // false while a parse runs, true after it
     NameValueList LinkMap;
     NameValueList CardMap;   // card label = card number
-    QStringList PageRows;    // FetchedUsageRow texts of the last statement page
+    FetchedUsageRows PageRows; // the rows of the last statement page
     // The last statement page arrived whole: its statement table is followed
     // by the rest of the page, or it shows the service's no-data notice.
     // A page cut off or garbled on the way leaves this false.
@@ -25,34 +26,6 @@ struct PageParseState {
     bool DebugMode = false;  // write the parse dumps into DataFolder
     QString DataFolder;
 };
-
-// Value positions of a FetchedUsageRow text: 16 values, each in CsvQuote
-// form followed by a comma.
-namespace FetchedUsage {
-enum Field {
-    VehicleNo = 0,
-    CardNo,
-    ExitDate,
-    ExitTime,
-    EntryGate,
-    ExitGate,
-    TollPaid,
-    ClassCode,
-    ClassName,
-    Note,
-    EntryDate,
-    EntryTime,
-    TollBeforeDiscount,
-    EtcDiscount,
-    NoteExplanation,
-    Remark,
-    FieldCount
-};
-} // namespace FetchedUsage
-
-// The FetchedUsageRow text of the values (missing ones empty, extra ones
-// ignored).
-QString MakeFetchedUsageRow(const QStringList& values);
 
 // Vehicle class name of a class code read as an integer ("1" 普通車 ... "5"
 // 軽自動車); empty for any other value.

@@ -37,12 +37,24 @@ QString monthText(const QDate& d)
     return QStringLiteral("%1年 %2月").arg(d.year()).arg(d.month());
 }
 
-void sortRows(QStringList& rows)
+// By the rows' texts, locale-aware and letter case ignored: by vehicle,
+// card, exit date and time, as each text begins with them.
+void sortRows(FetchedUsageRows& rows)
 {
     QCollator c;
     c.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&c](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+    struct Keyed {
+        QString text;
+        FetchedUsageRow row;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (FetchedUsageRow& r : rows)
+        keyed.append({r.text(), std::move(r)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&c](const Keyed& a, const Keyed& b) { return c.compare(a.text, b.text) < 0; });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        rows[i] = std::move(keyed[i].row);
 }
 
 } // namespace
@@ -124,7 +136,7 @@ void StatementConversation::SaveDebugText(const QString& fileName, const QString
     TryWriteFileAtomically(req_->dataFolder + QLatin1Char('/') + fileName, SjisLinesToFile(lines));
 }
 
-void StatementConversation::Execute(const ConversationRequest& request, QStringList& rows,
+void StatementConversation::Execute(const ConversationRequest& request, FetchedUsageRows& rows,
                                     ConversationProgress& progress)
 {
     req_ = &request;
@@ -295,7 +307,7 @@ void StatementConversation::RunFetch()
 
     // Run end.
     sortRows(*rows_);
-    SaveDebugText(QStringLiteral("FDatLst_v10.csv"), *rows_);
+    SaveDebugText(QStringLiteral("FDatLst_v10.csv"), FetchedUsageTexts(*rows_));
     if (RunStatus == 2) {
         cancelled_ = true;
         progress_->Warn(QStringLiteral("取得を中断します。\r\r※直前までに取得したデータは処理されます。"));
@@ -517,12 +529,12 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
     if (cancelled())
         return;
     Parse.PageRows.clear();
-    QStringList loginRows;
+    FetchedUsageRows loginRows;
     if (cardCheckFlag_.contains(QStringLiteral("hyojiCard=0")))
         return fail(QStringLiteral("ETCｶｰﾄﾞを選択できませんでした。"));
     const QString search = Parse.LinkMap.value(QStringLiteral("KENSAKU"));
     if (search.isEmpty()) {
-        SaveDebugText(QStringLiteral("TOLVEX_DATA_%1.txt").arg(user), loginRows);
+        SaveDebugText(QStringLiteral("TOLVEX_DATA_%1.txt").arg(user), {});
         return fail(QStringLiteral("検索できませんでした。"));
     }
     SetStatus(kSearch + monthText(r.date2));
@@ -572,7 +584,7 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
             }
         }
     }
-    SaveDebugText(QStringLiteral("TOLVEX_DATA_%1.txt").arg(user), loginRows);
+    SaveDebugText(QStringLiteral("TOLVEX_DATA_%1.txt").arg(user), FetchedUsageTexts(loginRows));
     if (!pagesOk) {
         // Part of a login's statement would replace whole stored days with
         // a part of them: none of its rows is passed on.
@@ -592,7 +604,7 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
     Outcomes.append(outcome);
 }
 
-bool StatementConversation::CollectPages(QStringList& loginRows, QString* failure)
+bool StatementConversation::CollectPages(FetchedUsageRows& loginRows, QString* failure)
 {
     for (int pages = 0;; ++pages) {
         // A page cut off or garbled on the way holds part of its rows, or

@@ -54,7 +54,7 @@ public:
     ~StatementConversation();
 
     // Runs the conversation to its end. The rows land in `rows`, sorted.
-    void Execute(const ConversationRequest& request, QStringList& rows, ConversationProgress& progress);
+    void Execute(const ConversationRequest& request, FetchedUsageRows& rows, ConversationProgress& progress);
     // Asks a running conversation to stop after the step under way.
     void Abort() { RunStatus = 2; }
 
@@ -101,11 +101,11 @@ private:
     void SetGaugeRange(int maximum);
     void SaveDebugText(const QString& fileName, const QStringList& lines);
     // Collects the rows of the current page and of every next page.
-    bool CollectPages(QStringList& loginRows, QString* failure);
+    bool CollectPages(FetchedUsageRows& loginRows, QString* failure);
     QString LinkXDefault() const;
 
     const ConversationRequest* req_ = nullptr;
-    QStringList* rows_ = nullptr;
+    FetchedUsageRows* rows_ = nullptr;
     ConversationProgress* progress_ = nullptr;
     int gaugeValue_ = 0;
     int gaugeMaximum_ = 100;

@@ -2,7 +2,6 @@
 
 #include "core/fetch/RoadInference.h"
 #include "core/database/Database.h"
-#include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 
@@ -148,7 +147,7 @@ void UsageStore::readColumnLengths()
     lengths_ = l;
 }
 
-UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fetchStartTime, int startDate,
+UsageStoreResult UsageStore::Store(const FetchedUsageRows& rows, const QDateTime& fetchStartTime, int startDate,
                                    const UsageStoreOptions& options, const Progress& progress)
 {
     UsageStoreResult result;
@@ -220,17 +219,13 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
             double entryDriver = 0;
             const QString empty = QStringLiteral("");
 
-            for (const QString& row : rows) {
-                QStringList v = CommaTextSplit(row);
-                while (v.size() < 16)
-                    v.append(QString());
+            for (const FetchedUsageRow& row : rows) {
+                const int carNo = intOrZero(row.vehicleNo);
+                const QString card = fit(cEtcCard, row.cardNo);
+                const QString dateDigits = KeepNumeric(row.exitDate);
+                const int udate = intOrZero(row.exitDate);
 
-                const int carNo = intOrZero(v[0]);
-                const QString card = fit(cEtcCard, v[1]);
-                const QString dateDigits = KeepNumeric(v[2]);
-                const int udate = intOrZero(v[2]);
-
-                if (first || v[0] != prevCar || v[1] != prevCard || dateDigits != prevDate) {
+                if (first || row.vehicleNo != prevCar || row.cardNo != prevCard || dateDigits != prevDate) {
                     first = false;
                     if (carNo > 0 && !card.isEmpty() && udate > 0) {
                         const QString key = dayKey(carNo, card, udate);
@@ -239,8 +234,8 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
                             run.doneDays.insert(key);
                         }
                     }
-                    prevCar = v[0];
-                    prevCard = v[1];
+                    prevCar = row.vehicleNo;
+                    prevCard = row.cardNo;
                     prevDate = dateDigits;
                     // By the vehicle's number, so that "0012" finds CARNO 12.
                     entryDriver = run.entDrivers.value(carCardKey(carNo, card), 0.0);
@@ -250,9 +245,9 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
 
                 ++result.stored;
                 if (progress)
-                    progress(result.stored, v[0], udate);
+                    progress(result.stored, row.vehicleNo, udate);
 
-                const QString utime = fit(cUtime, timeText(v[3]));
+                const QString utime = fit(cUtime, timeText(row.exitTime));
                 double driver = entryDriver;
                 QString flags = defaultFlags;
                 if (!run.carry.isEmpty()) {
@@ -265,22 +260,22 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
                     }
                 }
 
-                const QString icIn = fit(cIcIn, v[4]);
-                const QString icOut = fit(cIcOut, v[5]);
+                const QString icIn = fit(cIcIn, row.entryGate);
+                const QString icOut = fit(cIcOut, row.exitGate);
                 QString road = empty, corp = empty;
                 if (roads) {
                     // The first day of the fetch period for every row.
-                    const RoadCodes rc = roads->FindRoad(v[4], v[5], startDate);
+                    const RoadCodes rc = roads->FindRoad(row.entryGate, row.exitGate, startDate);
                     road = fit(cRoad, rc.road);
                     corp = fit(cCorp, rc.corp);
                 }
 
-                const int price = intOrZero(v[6]);
-                int priceB = intOrZero(v[12]);
-                const int priceW = intOrZero(v[13]);
+                const int price = intOrZero(row.tollPaid);
+                int priceB = intOrZero(row.tollBeforeDiscount);
+                const int priceW = intOrZero(row.etcDiscount);
                 if (price > 0 && priceB == 0 && priceW == 0)
                     priceB = price;
-                const int ndate = intOrZero(v[10]);
+                const int ndate = intOrZero(row.entryDate);
 
                 QSqlQuery& q = run.insert;
                 q.bindValue(0, carNo);
@@ -290,17 +285,17 @@ UsageStoreResult UsageStore::Store(const QStringList& rows, const QDateTime& fet
                 q.bindValue(4, icIn);
                 q.bindValue(5, icOut);
                 q.bindValue(6, price);
-                q.bindValue(7, fit(cCarType, v[7]));
-                q.bindValue(8, fit(cTypeName, v[8]));
-                q.bindValue(9, fit(cNote, v[9]));
+                q.bindValue(7, fit(cCarType, row.classCode));
+                q.bindValue(8, fit(cTypeName, row.className));
+                q.bindValue(9, fit(cNote, row.note));
                 q.bindValue(10, result.fetchTime);
                 q.bindValue(11, udate / 100);
                 q.bindValue(12, ndate);
-                q.bindValue(13, fit(cNtime, timeText(v[11])));
+                q.bindValue(13, fit(cNtime, timeText(row.entryTime)));
                 q.bindValue(14, ndate / 100);
                 q.bindValue(15, priceB);
                 q.bindValue(16, priceW);
-                q.bindValue(17, fit(cNoteJ, v[14]));
+                q.bindValue(17, fit(cNoteJ, row.noteExplanation));
                 q.bindValue(18, driver);
                 for (int f = 0; f < 5; ++f)
                     q.bindValue(19 + f, fit(cFlag, TrimBoth(flags.mid(f, 1))));

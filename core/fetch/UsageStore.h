@@ -7,6 +7,8 @@
 // whole fetch is one transaction: it is stored completely or not at all.
 #pragma once
 
+#include "core/fetch/FetchedUsageRow.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -53,12 +55,12 @@ public:
 
     explicit UsageStore(QSqlDatabase db);
 
-    // Stores the FetchedUsageRow texts in one transaction. StartDate
+    // Stores the fetched rows in one transaction. StartDate
     // (yyyymmdd, the first day of the fetch period) bounds the usage history
     // that road inference consults. Throws DbError with
     // UsageStoreFailedText() and the engine's text; nothing of the fetch is
     // then stored and nothing stored before is lost.
-    UsageStoreResult Store(const QStringList& rows, const QDateTime& fetchStartTime, int startDate,
+    UsageStoreResult Store(const FetchedUsageRows& rows, const QDateTime& fetchStartTime, int startDate,
                            const UsageStoreOptions& options, const Progress& progress = {});
 
 private:

@@ -3,6 +3,7 @@
 // tests use it without widgets.
 #pragma once
 
+#include "core/fetch/FetchedUsageRow.h"
 #include "core/fetch/ServiceLogin.h"
 
 #include <QList>
@@ -78,7 +79,7 @@ public:
     // The logins and the card filter of the last run, kept until the next.
     QList<ServiceLogin> FetchLogins;
     QStringList FetchCardFilter;
-    QStringList FetchedRows;
+    FetchedUsageRows FetchedRows;
     QStringList FetchErrorMessages, FetchErrorDetails;
     QDateTime FetchStartTime;
     int PageStepPause = 150;

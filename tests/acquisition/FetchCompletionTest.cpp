@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace FetchedUsage;
-
 // One FetchedUsageRow; only what a case needs differs from the defaults.
 struct Row {
     QString car = "12", card = "1111", date = "2024/03/01", time = "10:00";
@@ -25,26 +23,26 @@ struct Row {
     QString note = "", ndate = "2024/03/01", ntime = " 9:30", priceB = "1200", priceW = "200";
     QString noteJ = "", remark = "";
 
-    QString text() const
+    FetchedUsageRow row() const
     {
-        return CsvLine({car, card, date, time, in, out, price, carType, typeName, note, ndate, ntime,
-                        priceB, priceW, noteJ, remark});
+        return {car, card, date, time, in, out, price, carType, typeName, note, ndate, ntime,
+                priceB, priceW, noteJ, remark};
     }
 };
 
-QStringList Texts(const std::vector<Row>& rows)
+FetchedUsageRows Rows(const std::vector<Row>& rows)
 {
-    QStringList out;
+    FetchedUsageRows out;
     for (const Row& r : rows)
-        out << r.text();
+        out << r.row();
     return out;
 }
 
-QStringList Column(const QStringList& rows, int field)
+QStringList Column(const FetchedUsageRows& rows, QString FetchedUsageRow::*field)
 {
     QStringList out;
-    for (const QString& r : rows)
-        out << CsvField(r, field + 1);
+    for (const FetchedUsageRow& r : rows)
+        out << r.*field;
     return out;
 }
 
@@ -174,9 +172,9 @@ TEST_F(FetchCompletionTest, MaskedCardBecomesTheOneRegisteredCardItStandsFor)
     };
     for (const Case& c : cases) {
         registered(c.cards);
-        QStringList rows = Texts(c.rows);
+        FetchedUsageRows rows = Rows(c.rows);
         const FetchCompletionResult r = CompleteFetchedRows(rows, c.filter, d.db);
-        EXPECT_EQ(Column(rows, CardNo), c.cardsAfter) << c.name;
+        EXPECT_EQ(Column(rows, &FetchedUsageRow::cardNo), c.cardsAfter) << c.name;
         EXPECT_EQ(r.cardSearches, c.searches) << c.name;
         EXPECT_EQ(r.rowsDropped, int(c.rows.size() - c.cardsAfter.size())) << c.name;
     }
@@ -186,13 +184,13 @@ TEST_F(FetchCompletionTest, ResolvedRowKeepsEveryOtherValueAndDroppedRowsLeaveTh
 {
     registered({{7, "1234567890125678"}});
     const Row masked{.car = "7", .card = "1234********5678", .time = "08:00", .noteJ = "深夜"};
-    QStringList rows = Texts({{.car = "1", .card = "****0000"}, masked,
+    FetchedUsageRows rows = Rows({{.car = "1", .card = "****0000"}, masked,
                               {.car = "2", .card = "****0000"}, {.car = "3", .card = "3333"}});
     const FetchCompletionResult r = CompleteFetchedRows(rows, {"1234567890125678"}, d.db);
 
     Row expected = masked;
     expected.card = "1234567890125678";
-    EXPECT_EQ(rows, QStringList({expected.text(), Row{.car = "3", .card = "3333"}.text()}));
+    EXPECT_EQ(rows, FetchedUsageRows({expected.row(), Row{.car = "3", .card = "3333"}.row()}));
     EXPECT_EQ(r.cardsResolved, 1);
     EXPECT_EQ(r.rowsDropped, 2);
 }
@@ -237,11 +235,11 @@ TEST_F(FetchCompletionTest, MissingVehicleComesFromSameDayThenHistoryThenNearest
         history(c.stored);
         std::vector<Row> rows = fetched;
         rows.push_back({.car = "", .date = c.date});
-        QStringList texts = Texts(rows);
+        FetchedUsageRows texts = Rows(rows);
         const FetchCompletionResult r = CompleteFetchedRows(texts, {}, d.db);
-        EXPECT_EQ(CsvField(texts[2], VehicleNo + 1), U(c.car)) << c.name;
+        EXPECT_EQ(texts[2].vehicleNo, U(c.car)) << c.name;
         EXPECT_EQ(r.vehiclesSupplied, 1) << c.name;
-        EXPECT_EQ(Column(texts, VehicleNo).mid(0, 2), QStringList({"12", "34"})) << c.name;
+        EXPECT_EQ(Column(texts, &FetchedUsageRow::vehicleNo).mid(0, 2), QStringList({"12", "34"})) << c.name;
     }
 }
 
@@ -253,39 +251,39 @@ TEST_F(FetchCompletionTest, YearSearchFromLeapDayStartsOnTheTwentyEighth)
     };
     for (const Case& c : cases) {
         history({{91, "1111", c.udate, "09:00"}});
-        QStringList rows = Texts({{.car = "", .date = "2024/02/29"}});
+        FetchedUsageRows rows = Rows({{.car = "", .date = "2024/02/29"}});
         CompleteFetchedRows(rows, {}, d.db);
-        EXPECT_EQ(CsvField(rows[0], 1), U(c.car)) << c.udate;
+        EXPECT_EQ(rows[0].vehicleNo, U(c.car)) << c.udate;
     }
 }
 
 TEST_F(FetchCompletionTest, SameDayTakesTheFirstVehicleInTextOrder)
 {
-    QStringList rows = Texts({{.car = "78", .date = "2024/03/01"},
+    FetchedUsageRows rows = Rows({{.car = "78", .date = "2024/03/01"},
                               {.car = "", .date = "2024/03/01"},
                               {.car = "56", .date = "2024/03/01"},
                               {.car = "90", .card = "2222", .date = "2024/03/01"}});
     CompleteFetchedRows(rows, {}, d.db);
-    EXPECT_EQ(Column(rows, VehicleNo), QStringList({"78", "56", "56", "90"}));
+    EXPECT_EQ(Column(rows, &FetchedUsageRow::vehicleNo), QStringList({"78", "56", "56", "90"}));
 }
 
 TEST_F(FetchCompletionTest, SuppliedVehicleRowIsRebuiltWithTheMark)
 {
     const Row carless{.car = "", .date = "2024/03/03", .noteJ = "深夜割引  "};
-    QStringList rows = Texts({{.car = "12"}, carless});
+    FetchedUsageRows rows = Rows({{.car = "12"}, carless});
     CompleteFetchedRows(rows, {}, d.db);
 
     QStringList values{"12", "1111", "2024/03/03", "10:00", "東京", "横浜", "1000", "1", "普通車", "",
-                       "2024/03/01", " 9:30", "1200", "200", U("深夜割引(+車番)"), "", ""};
-    EXPECT_EQ(rows[1], CsvLine(values));
+                       "2024/03/01", " 9:30", "1200", "200", U("深夜割引(+車番)"), ""};
+    EXPECT_EQ(rows[1].text(), CsvLine(values));
 }
 
 TEST_F(FetchCompletionTest, RowWithoutAnyVehicleToFindStaysAsItWas)
 {
     history({{56, "2222", 20240303, "09:00"}});
-    const QStringList before = Texts({{.car = "12", .card = "2222"}, {.car = "", .date = "2024/03/03"},
-                                      {.car = " ", .card = "3333", .date = "2024/13/45"}});
-    QStringList rows = before;
+    const FetchedUsageRows before = Rows({{.car = "12", .card = "2222"}, {.car = "", .date = "2024/03/03"},
+                                           {.car = " ", .card = "3333", .date = "2024/13/45"}});
+    FetchedUsageRows rows = before;
     const FetchCompletionResult r = CompleteFetchedRows(rows, {}, d.db);
     EXPECT_EQ(rows, before);
     EXPECT_EQ(r.vehiclesSupplied, 0);
@@ -294,11 +292,11 @@ TEST_F(FetchCompletionTest, RowWithoutAnyVehicleToFindStaysAsItWas)
 TEST_F(FetchCompletionTest, MaskedCarlessRowGetsTheVehicleOfItsResolvedCard)
 {
     registered({{0, "1234567890125678"}});
-    QStringList rows = Texts({{.car = "12", .card = "1234567890125678"},
-                              {.car = "", .card = "1234********5678"}});
+    FetchedUsageRows rows = Rows({{.car = "12", .card = "1234567890125678"},
+                                   {.car = "", .card = "1234********5678"}});
     CompleteFetchedRows(rows, {}, d.db);
-    EXPECT_EQ(CsvField(rows[1], 1), "12");
-    EXPECT_EQ(CsvField(rows[1], 2), "1234567890125678");
+    EXPECT_EQ(rows[1].vehicleNo, "12");
+    EXPECT_EQ(rows[1].cardNo, "1234567890125678");
 }
 
 TEST_F(FetchCompletionTest, NoteMarkIsCutToThirtyTwoBytes)
@@ -323,7 +321,7 @@ TEST_F(FetchCompletionTest, NoteMarkIsCutToThirtyTwoBytes)
 TEST_F(FetchCompletionTest, DatabaseErrorsPassOut)
 {
     d.exec("drop table ENTLIST");
-    QStringList rows = Texts({{.card = "****1234"}});
+    FetchedUsageRows rows = Rows({{.card = "****1234"}});
     EXPECT_THROW(CompleteFetchedRows(rows, {}, d.db), DbError);
 }
 
@@ -351,7 +349,7 @@ const Row kCsvRow2{.car = "品川500あ1", .card = "12345", .date = "2024/03/06"
 
 TEST_F(FetchCsvTest, NormalLayoutBytes)
 {
-    ASSERT_TRUE(WriteFetchCsv(path(), Texts({kCsvRow, kCsvRow2}), false, false, false));
+    ASSERT_TRUE(WriteFetchCsv(path(), Rows({kCsvRow, kCsvRow2}), false, false, false));
     const QByteArray expected = SjisEncode(U(
         "\"車両№\",\"ETCｶｰﾄﾞ№\",\"日付\",\"時分\",\"利用IC(自)\",\"利用IC(至)\",\"金額\",\"車種ｺｰﾄﾞ\",\"車種名\",\"備考\",\r\n"
         "\"1234\",\"1234567890123456\",\"2024/03/05\",\"10:05\",\"東京\",\"横浜町田\",\"1000\",\"1\",\"普通車\",\"\",\r\n"
@@ -365,7 +363,7 @@ TEST_F(FetchCsvTest, ExtendedLayoutBytes)
 {
     // The entry toll gate stands between the entry time and the exit date;
     // the remark is never written.
-    ASSERT_TRUE(WriteFetchCsv(path(), Texts({kCsvRow, kCsvRow2}), true, false, false));
+    ASSERT_TRUE(WriteFetchCsv(path(), Rows({kCsvRow, kCsvRow2}), true, false, false));
     const QByteArray expected = SjisEncode(U(
         "\"車両№\",\"ETCｶｰﾄﾞ№\",\"日付(自)\",\"時分(自)\",\"利用IC(自)\",\"日付(至)\",\"時分(至)\",\"利用IC(至)\","
         "\"割引前料金\",\"ETC割引額\",\"通行料金\",\"車種ｺｰﾄﾞ\",\"車種名\",\"備考\",\"備考(解説)\",\r\n"
@@ -378,7 +376,7 @@ TEST_F(FetchCsvTest, ExtendedLayoutBytes)
 
 TEST_F(FetchCsvTest, HyphenOptionsInBothLayouts)
 {
-    const QStringList rows = Texts({kCsvRow, kCsvRow2});
+    const FetchedUsageRows rows = Rows({kCsvRow, kCsvRow2});
     struct Case { bool extended, car, card; const char* first; const char* second; } cases[] = {
         {false, true, false, "\"12-34\",\"1234567890123456\",", "\"品川500あ1\",\"12345\","},
         {false, false, true, "\"1234\",\"123456-7890-12345-6\",", "\"品川500あ1\",\"12345\","},
@@ -426,14 +424,19 @@ TEST_F(FetchCsvTest, ExistingFileIsReplacedWhole)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4000, 'x'));
     }
-    ASSERT_TRUE(WriteFetchCsv(path(), Texts({kCsvRow}), false, false, false));
+    ASSERT_TRUE(WriteFetchCsv(path(), Rows({kCsvRow}), false, false, false));
     EXPECT_EQ(SjisFileToLines(written()).size(), 2);
     EXPECT_FALSE(written().contains('x'));
 }
 
-TEST_F(FetchCsvTest, ShortOrOddRowsGiveEmptyValues)
+TEST_F(FetchCsvTest, RowsWithFewValuesGiveEmptyValues)
 {
-    ASSERT_TRUE(WriteFetchCsv(path(), {"\"9\",\"8\",", "", "plain text"}, true, true, true));
+    FetchedUsageRow short1, short2;
+    short1.vehicleNo = "9";
+    short1.cardNo = "8";
+    short2.vehicleNo = "plain";
+    short2.cardNo = "text";
+    ASSERT_TRUE(WriteFetchCsv(path(), {short1, {}, short2}, true, true, true));
     const QStringList lines = SjisFileToLines(written());
     ASSERT_EQ(lines.size(), 4);
     const QString empty13 = QString("\"\",").repeated(13);
@@ -449,7 +452,7 @@ TEST_F(FetchCsvTest, UnwritablePathThrowsAndLeavesNoFile)
     ASSERT_TRUE(QDir().mkpath(aFolder));
     for (const auto& [p, reason] : {std::pair{missingFolder, ENOENT}, {aFolder, EISDIR}}) {
         try {
-            WriteFetchCsv(p, Texts({kCsvRow}), false, false, false);
+            WriteFetchCsv(p, Rows({kCsvRow}), false, false, false);
             ADD_FAILURE() << "no error for " << p.toStdString();
         } catch (const TvError& e) {
             // The program's words, the file and the system's reason.

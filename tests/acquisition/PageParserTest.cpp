@@ -40,10 +40,10 @@ QStringList Sorted(QStringList l)
     return l;
 }
 
-// The values of a FetchedUsageRow text (16 plus the empty 17th).
-QStringList Fields(const QString& row)
+// The values of a row's text (16 plus the empty 17th).
+QStringList Fields(const FetchedUsageRow& row)
 {
-    return CommaTextSplit(row);
+    return CommaTextSplit(row.text());
 }
 
 // One statement row of the normal layout; cells[i] replaces default cell i.
@@ -84,7 +84,7 @@ QString PageOf(const QString& rows)
 }
 
 // The rows of a page holding the given rows.
-QStringList RowsOf(const QString& rows, const QString& mode = QString())
+FetchedUsageRows RowsOf(const QString& rows, const QString& mode = QString())
 {
     PageParseState st;
     st.SearchMode = mode;
@@ -340,30 +340,30 @@ TEST_F(PageParserTest, ResultPageGivesRowsInPageOrder)
 
     // Known card label: the number behind it; ZenToHan and TrimRightZen on
     // gates and texts; amounts without separators and yen signs.
-    EXPECT_EQ(st.PageRows[1],
+    EXPECT_EQ(st.PageRows[1].text(),
               U("\"品川100あ12-34\",\"1234567890125678\",\"2024/03/15\",\" 1:05\",\"東京\",\"名古屋第2\","
                 "\"5720\",\"2\",\"大型車\",\"\",\"2024/03/14\",\"22:10\",\"7150\",\"-1430\",\"ETC2.0\",\"深夜割引\","));
     EXPECT_EQ(Fields(st.PageRows[1]).size(), 17);
 
-    const QStringList r0 = Fields(st.PageRows[0]);
-    EXPECT_EQ(r0[FetchedUsage::VehicleNo], U("練馬500さ99-01"));
-    EXPECT_EQ(r0[FetchedUsage::CardNo], "9876543210984321");
-    EXPECT_EQ(r0[FetchedUsage::EntryTime], " 7:40");
-    EXPECT_EQ(r0[FetchedUsage::ClassName], U("普通車"));
+    const FetchedUsageRow& r0 = st.PageRows[0];
+    EXPECT_EQ(r0.vehicleNo, U("練馬500さ99-01"));
+    EXPECT_EQ(r0.cardNo, "9876543210984321");
+    EXPECT_EQ(r0.entryTime, " 7:40");
+    EXPECT_EQ(r0.className, U("普通車"));
 
     // Unknown masked label stays as on the page; empty entry values stay
     // empty; a hyphen amount is 0.
-    const QStringList r2 = Fields(st.PageRows[2]);
-    EXPECT_EQ(r2[FetchedUsage::CardNo], "5555********0000");
-    EXPECT_EQ(r2[FetchedUsage::EntryDate], "");
-    EXPECT_EQ(r2[FetchedUsage::EntryTime], "");
-    EXPECT_EQ(r2[FetchedUsage::EntryGate], "");
-    EXPECT_EQ(r2[FetchedUsage::TollBeforeDiscount], "0");
-    EXPECT_EQ(r2[FetchedUsage::EtcDiscount], "0");
-    EXPECT_EQ(r2[FetchedUsage::TollPaid], "310");
-    EXPECT_EQ(r2[FetchedUsage::ClassName], U("軽自動車"));
-    EXPECT_EQ(r2[FetchedUsage::Remark], U("料金所で精算"));
-    EXPECT_EQ(r2[FetchedUsage::NoteExplanation], "");
+    const FetchedUsageRow& r2 = st.PageRows[2];
+    EXPECT_EQ(r2.cardNo, "5555********0000");
+    EXPECT_EQ(r2.entryDate, "");
+    EXPECT_EQ(r2.entryTime, "");
+    EXPECT_EQ(r2.entryGate, "");
+    EXPECT_EQ(r2.tollBeforeDiscount, "0");
+    EXPECT_EQ(r2.etcDiscount, "0");
+    EXPECT_EQ(r2.tollPaid, "310");
+    EXPECT_EQ(r2.className, U("軽自動車"));
+    EXPECT_EQ(r2.remark, U("料金所で精算"));
+    EXPECT_EQ(r2.noteExplanation, "");
 
     EXPECT_EQ(st.LinkMap.value("NEXT"),
               "submitPage(\"frm\",\"/etc/R?funccode=1032000000&nextfunc=1032000000&pageNo=2\");");
@@ -387,10 +387,10 @@ TEST_F(PageParserTest, AmountsAreWholeNumbers)
         {"3000000000", "0"},
     };
     for (const auto& c : cases) {
-        const QStringList rows = RowsOf(RowHtml({{Paid, c.cell}, {Before, c.cell}}));
+        const FetchedUsageRows rows = RowsOf(RowHtml({{Paid, c.cell}, {Before, c.cell}}));
         ASSERT_EQ(rows.size(), 1) << c.cell;
-        EXPECT_EQ(Fields(rows[0])[FetchedUsage::TollPaid], U(c.out)) << c.cell;
-        EXPECT_EQ(Fields(rows[0])[FetchedUsage::TollBeforeDiscount], U(c.out)) << c.cell;
+        EXPECT_EQ(rows[0].tollPaid, U(c.out)) << c.cell;
+        EXPECT_EQ(rows[0].tollBeforeDiscount, U(c.out)) << c.cell;
     }
 }
 
@@ -405,10 +405,10 @@ TEST_F(PageParserTest, DatesAndTimes)
         {"<BR>", "", ""},
     };
     for (const auto& c : entries) {
-        const QStringList rows = RowsOf(RowHtml({{EntryDT, c.cell}}));
+        const FetchedUsageRows rows = RowsOf(RowHtml({{EntryDT, c.cell}}));
         ASSERT_EQ(rows.size(), 1) << c.cell;
-        EXPECT_EQ(Fields(rows[0])[FetchedUsage::EntryDate], U(c.date)) << c.cell;
-        EXPECT_EQ(Fields(rows[0])[FetchedUsage::EntryTime], U(c.time)) << c.cell;
+        EXPECT_EQ(rows[0].entryDate, U(c.date)) << c.cell;
+        EXPECT_EQ(rows[0].entryTime, U(c.time)) << c.cell;
     }
     // Exit date: a row only for a valid date.
     struct Exit { const char* cell; const char* date; const char* time; } exits[] = {
@@ -422,18 +422,18 @@ TEST_F(PageParserTest, DatesAndTimes)
     };
     for (const auto& c : exits) {
         // The neighbours of a dropped row are unaffected.
-        const QStringList rows = RowsOf(RowHtml({{Vehicle, "a"}}) + RowHtml({{ExitDT, c.cell}, {Vehicle, "b"}})
+        const FetchedUsageRows rows = RowsOf(RowHtml({{Vehicle, "a"}}) + RowHtml({{ExitDT, c.cell}, {Vehicle, "b"}})
                                         + RowHtml({{Vehicle, "c"}}));
         QStringList vehicles;
-        for (const QString& r : rows)
-            vehicles.append(Fields(r)[FetchedUsage::VehicleNo]);
+        for (const FetchedUsageRow& r : rows)
+            vehicles.append(r.vehicleNo);
         if (!c.date) {
             EXPECT_EQ(vehicles, QStringList({"a", "c"})) << c.cell;
             continue;
         }
         ASSERT_EQ(vehicles, QStringList({"a", "b", "c"})) << c.cell;
-        EXPECT_EQ(Fields(rows[1])[FetchedUsage::ExitDate], U(c.date)) << c.cell;
-        EXPECT_EQ(Fields(rows[1])[FetchedUsage::ExitTime], U(c.time)) << c.cell;
+        EXPECT_EQ(rows[1].exitDate, U(c.date)) << c.cell;
+        EXPECT_EQ(rows[1].exitTime, U(c.time)) << c.cell;
     }
 }
 
@@ -444,7 +444,7 @@ TEST_F(PageParserTest, ShortLayoutFillsTheMissingAmountsAndRemark)
     st.CardMap = NameValueList(QStringList{"1234********5678=1234567890125678"});
     Parse(st, Fixture("result_short.html"));
     ASSERT_EQ(st.PageRows.size(), 1);
-    EXPECT_EQ(st.PageRows[0],
+    EXPECT_EQ(st.PageRows[0].text(),
               U("\"大宮800か55-55\",\"1234567890125678\",\"2024/03/05\",\"10:30\",\"川口\",\"浦和\",\"500\",\"4\","
                 "\"中型車\",\"\",\"2024/03/05\",\"10:00\",\"620\",\"-120\",\"ETC　割引\",\"\","));
 
@@ -452,15 +452,15 @@ TEST_F(PageParserTest, ShortLayoutFillsTheMissingAmountsAndRemark)
     st.SearchMode.clear();
     Parse(st, Fixture("result_short.html"));
     ASSERT_EQ(st.PageRows.size(), 1);
-    const QStringList normal = Fields(st.PageRows[0]);
-    EXPECT_EQ(normal[FetchedUsage::ClassCode], U("ＥＴＣ　割引　"));
-    EXPECT_EQ(normal[FetchedUsage::VehicleNo], "");
+    const FetchedUsageRow& normal = st.PageRows[0];
+    EXPECT_EQ(normal.classCode, U("ＥＴＣ　割引　"));
+    EXPECT_EQ(normal.vehicleNo, "");
 }
 
 TEST_F(PageParserTest, RowShapes)
 {
     // Only the exit date: sixteen quoted values, amounts 0.
-    EXPECT_EQ(RowsOf(U("<TR><TD class=meisaiValue_biko><BR><BR><BR>2024/03/15</TD></TR>\n")),
+    EXPECT_EQ(FetchedUsageTexts(RowsOf(U("<TR><TD class=meisaiValue_biko><BR><BR><BR>2024/03/15</TD></TR>\n"))),
               QStringList({"\"\",\"\",\"2024/03/15\",\"\",\"\",\"\",\"0\",\"\",\"\",\"\",\"\",\"\",\"0\",\"0\",\"\",\"\","}));
     // Cells after the last closing cell are dropped; so are the heading and
     // caption lines.
@@ -468,17 +468,17 @@ TEST_F(PageParserTest, RowShapes)
     EXPECT_EQ(RowsOf(trailing).size(), 0);
     EXPECT_EQ(RowsOf(RowHtml() + trailing).size(), 1);
     const QString heading = U("<H2 class=meisaiValue>明細</H2>\n<TH class=\"meisaiValue meisaiCaption\">日付</TH>\n");
-    EXPECT_EQ(Fields(RowsOf(heading + RowHtml())[0])[FetchedUsage::EntryDate], "2024/03/14");
+    EXPECT_EQ(RowsOf(heading + RowHtml())[0].entryDate, "2024/03/14");
     // Blanks go from every cell; full-width ones stay and trail off texts.
-    const QStringList r = Fields(RowsOf(RowHtml({{Vehicle, "品川 100 あ 12-34"}, {Class, " 2 "},
-                                                 {EntryGate, "東京　第１　"}, {Biko, "割引 Ａ<BR>"}}))[0]);
-    EXPECT_EQ(r[FetchedUsage::VehicleNo], U("品川100あ12-34"));
-    EXPECT_EQ(r[FetchedUsage::ClassCode], "2");
-    EXPECT_EQ(r[FetchedUsage::ClassName], U("大型車"));
-    EXPECT_EQ(r[FetchedUsage::EntryGate], U("東京　第1"));
-    EXPECT_EQ(r[FetchedUsage::Remark], U("割引A"));
+    const FetchedUsageRow r = RowsOf(RowHtml({{Vehicle, "品川 100 あ 12-34"}, {Class, " 2 "},
+                                              {EntryGate, "東京　第１　"}, {Biko, "割引 Ａ<BR>"}}))[0];
+    EXPECT_EQ(r.vehicleNo, U("品川100あ12-34"));
+    EXPECT_EQ(r.classCode, "2");
+    EXPECT_EQ(r.className, U("大型車"));
+    EXPECT_EQ(r.entryGate, U("東京　第1"));
+    EXPECT_EQ(r.remark, U("割引A"));
     // Double quotes in a value become "~".
-    EXPECT_EQ(Fields(RowsOf(RowHtml({{Vehicle, "a\"b"}}))[0])[FetchedUsage::VehicleNo], "a~b");
+    EXPECT_EQ(RowsOf(RowHtml({{Vehicle, "a\"b"}}))[0].vehicleNo, "a~b");
 }
 
 TEST_F(PageParserTest, VehicleClassNames)
@@ -520,7 +520,7 @@ TEST_F(PageParserTest, PagesOfOneLogin)
     Parse(st, Fixture("result_last.html"));
     EXPECT_FALSE(st.LinkMap.contains("NEXT"));
     ASSERT_EQ(st.PageRows.size(), 1);
-    const QStringList rowsBefore = st.PageRows;
+    const FetchedUsageRows rowsBefore = st.PageRows;
     const NameValueList cardsBefore = st.CardMap;
 
     // An error page changes only the link map.
@@ -567,7 +567,7 @@ QString ClosedByEngine(QString html)
     return html;
 }
 
-bool Complete(const QString& html, QStringList* rows = nullptr)
+bool Complete(const QString& html, FetchedUsageRows* rows = nullptr)
 {
     PageParseState st;
     Parse(st, html);
@@ -583,7 +583,7 @@ TEST_F(PageParserTest, WholeResultPagesAreComplete)
     for (const char* f : {"result_p1.html", "result_last.html", "result_short.html"})
         EXPECT_TRUE(Complete(Fixture(f))) << f;
     // The service's notice of an empty search: a whole page without rows.
-    QStringList rows;
+    FetchedUsageRows rows;
     EXPECT_TRUE(Complete(U("<BODY>\n<H2>ご利用明細</H2>\n<DIV class=message>該当するご利用明細はありません。</DIV>\n"
                            "<DIV class=pager><SPAN class=pageCount>1/1</SPAN></DIV>\n</BODY>"),
                          &rows));
@@ -612,7 +612,7 @@ TEST_F(PageParserTest, ACutResultPageIsNotComplete)
         ASSERT_GT(cut, 0) << at;
         const QString part = page.left(cut);
         EXPECT_FALSE(Complete(part)) << "raw, before " << at;
-        QStringList rows;
+        FetchedUsageRows rows;
         EXPECT_FALSE(Complete(ClosedByEngine(part), &rows)) << "closed, before " << at;
         EXPECT_LE(rows.size(), 3) << at;
     }
@@ -689,7 +689,7 @@ TEST_F(PageParserTest, DebugModeWritesTheDumps)
     const QByteArray text1 = read("HTML_Text_1.txt");
     EXPECT_EQ(text1.count("\r\n"), 4);   // four raw records, the dropped one too
     EXPECT_TRUE(text1.contains(SjisEncode(U("2024/02/30"))));
-    EXPECT_EQ(read("HTML_Text_2.txt"), SjisLinesToFile(st.PageRows));   // overwritten
+    EXPECT_EQ(read("HTML_Text_2.txt"), SjisLinesToFile(FetchedUsageTexts(st.PageRows)));   // overwritten
     EXPECT_TRUE(read("HTML_Text_2.txt").contains(SjisEncode(U("名古屋第2"))));
 
     // An error page writes only the page and link dumps.
@@ -745,10 +745,10 @@ TEST_F(PageParserTest, MalformedPagesEndWithWellFormedRows)
         Parse(st, page);
         ASSERT_TRUE(st.PageParsed);
         rowsSeen += int(st.PageRows.size());
-        for (const QString& row : st.PageRows) {
+        for (const FetchedUsageRow& row : st.PageRows) {
             const QStringList f = Fields(row);
-            ASSERT_EQ(f.size(), 17) << row.toStdString();
-            ASSERT_TRUE(QDate::fromString(f[FetchedUsage::ExitDate], "yyyy/MM/dd").isValid()) << row.toStdString();
+            ASSERT_EQ(f.size(), 17) << row.text().toStdString();
+            ASSERT_TRUE(QDate::fromString(row.exitDate, "yyyy/MM/dd").isValid()) << row.text().toStdString();
         }
     }
     EXPECT_GT(rowsSeen, 0);   // the row path was reached

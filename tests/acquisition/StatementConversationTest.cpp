@@ -1,7 +1,6 @@
 // The statement-service conversation against a scripted browser, followed
 // by the fetch window.
 #include "gui/fetch/StatementFetchWindow.h"
-#include "core/text/CsvUtil.h"
 #include "platform/Fakes.h"
 
 #include "FakeStatementSite.h"
@@ -20,7 +19,7 @@ protected:
     StatementConversation c;
     StatementFetchWindow w;
     ConversationRequest req;
-    QStringList rows;
+    FetchedUsageRows rows;
     QStringList opened; // across browsers
 
     void SetUp() override
@@ -63,8 +62,8 @@ TEST_F(WebGet, CollectsEveryPageAndMonthNewestFirstAndLogsOut)
     EXPECT_EQ(c.Outcomes[0].rows, 3);
     ASSERT_EQ(rows.size(), 3);
     // Sorted by vehicle, card, exit date and time.
-    EXPECT_EQ(CsvField(rows[0], 3), U("2024/02/20"));
-    EXPECT_EQ(CsvField(rows[2], 3), U("2024/03/02"));
+    EXPECT_EQ(rows[0].exitDate, U("2024/02/20"));
+    EXPECT_EQ(rows[2].exitDate, U("2024/03/02"));
     EXPECT_TRUE(c.TopPageReached);
     EXPECT_EQ(c.Browser, nullptr); // freed at the end of the run
     EXPECT_EQ(w.Gauge1->value(), 50);

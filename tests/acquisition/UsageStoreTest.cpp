@@ -3,7 +3,6 @@
 
 #include "UsageDb.h"
 #include "gui/main/MainWindowUi.h"
-#include "core/text/CsvUtil.h"
 #include "support/TestUtil.h"
 
 #include <QCheckBox>
@@ -22,18 +21,18 @@ struct Row {
     QString note = "", ndate = "2024/05/01", ntime = " 9:30", priceB = "1200", priceW = "200";
     QString noteJ = "", remark = "";
 
-    QString text() const
+    FetchedUsageRow row() const
     {
-        return CsvLine({car, card, date, time, in, out, price, carType, typeName, note, ndate, ntime,
-                        priceB, priceW, noteJ, remark});
+        return {car, card, date, time, in, out, price, carType, typeName, note, ndate, ntime,
+                priceB, priceW, noteJ, remark};
     }
 };
 
-QStringList Texts(std::initializer_list<Row> rows)
+FetchedUsageRows Rows(std::initializer_list<Row> rows)
 {
-    QStringList out;
+    FetchedUsageRows out;
     for (const Row& r : rows)
-        out << r.text();
+        out << r.row();
     return out;
 }
 
@@ -43,7 +42,7 @@ class UsageStoreTest : public ::testing::Test {
 protected:
     UsageDb d;
 
-    UsageStoreResult store(const QStringList& rows, UsageStoreOptions o = noRoads(), int startDate = 20240501)
+    UsageStoreResult store(const FetchedUsageRows& rows, UsageStoreOptions o = noRoads(), int startDate = 20240501)
     {
         UsageStore s(d.db);
         return s.Store(rows, kFetch, startDate, o);
@@ -110,7 +109,7 @@ TEST_F(UsageStoreTest, RefetchReplacesTheDayAndKeepsEditsUnlessTakenAfresh)
         o.defaultFlag = 1;
         o.driversAfresh = c.drivers;
         o.flagsAfresh = c.flags;
-        const UsageStoreResult r = store(Texts({{}, {.time = "12:00"}}), o);
+        const UsageStoreResult r = store(Rows({{}, {.time = "12:00"}}), o);
 
         EXPECT_EQ(r.stored, 2);
         // The twin by time carries over; a new time gets the card table's
@@ -129,14 +128,14 @@ TEST_F(UsageStoreTest, DefaultFlagOfNewRows)
         d.exec("delete from USEHIST");
         UsageStoreOptions o = noRoads();
         o.defaultFlag = choice;
-        store(Texts({{}}), o);
+        store(Rows({{}}), o);
         EXPECT_EQ(day(12, "1111", 20240501), QStringList({QString("10:00|0|") + expected[choice]})) << choice;
     }
 }
 
 TEST_F(UsageStoreTest, ColumnsFromTheRow)
 {
-    store(Texts({{.car = "0012", .time = "09:05", .price = "1,200", .ndate = "2024/04/30", .ntime = "08:07",
+    store(Rows({{.car = "0012", .time = "09:05", .price = "1,200", .ndate = "2024/04/30", .ntime = "08:07",
                   .priceB = "1500", .priceW = "300", .noteJ = "深夜割引", .remark = "備考"}}));
     EXPECT_EQ(d.rows("select CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,CARTYPE,TYPENAME,NOTE,UMONTH,NDATE,"
                      "NTIME,NMONTH,PRICEB,PRICEW,NOTEJ,DRIVER,FLAG1,FLAG2,FLAG3,FLAG4,FLAG5,ROADCD,CORPCD "
@@ -156,7 +155,7 @@ TEST_F(UsageStoreTest, TollBeforeDiscountFallsBackToTheToll)
     };
     for (const auto& c : cases) {
         d.exec("delete from USEHIST");
-        store(Texts({{.price = c.price, .priceB = c.priceB, .priceW = c.priceW}}));
+        store(Rows({{.price = c.price, .priceB = c.priceB, .priceW = c.priceW}}));
         EXPECT_EQ(d.count("select PRICEB from USEHIST"), c.stored) << c.price << " " << c.priceB << " " << c.priceW;
     }
 }
@@ -172,9 +171,9 @@ TEST_F(UsageStoreTest, RowsWithoutVehicleCardOrDateAreSkipped)
         stored(12, "1111", 20240501, "08:00", 3, ".....");
         int calls = 0;
         UsageStore s(d.db);
-        const UsageStoreResult r = s.Store(QStringList{b.text(), Row{.time = "11:00"}.text()}, kFetch, 20240501,
+        const UsageStoreResult r = s.Store(FetchedUsageRows{b.row(), Row{.time = "11:00"}.row()}, kFetch, 20240501,
                                            noRoads(), [&](int, const QString&, int) { ++calls; });
-        EXPECT_EQ(r.stored, 1) << b.text().toStdString();
+        EXPECT_EQ(r.stored, 1) << b.row().text().toStdString();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(d.count("select count(*) from USEHIST where GDATTIM>'2024-05-01'"), 1);
     }
@@ -189,7 +188,7 @@ TEST_F(UsageStoreTest, VehicleTextFindsTheDriverByItsNumber)
     };
     for (const auto& c : cases) {
         d.exec("delete from USEHIST");
-        store(Texts({{.car = c.car}}));
+        store(Rows({{.car = c.car}}));
         EXPECT_EQ(d.scalar("select DRIVER from USEHIST where CARNO=:C", {{"C", c.carNo}}).toDouble(), c.driver) << c.car;
     }
 }
@@ -201,7 +200,7 @@ TEST_F(UsageStoreTest, ADayMetAgainLaterKeepsItsOwnEdits)
     stored(12, "1111", 20240502, "10:00", 6, ".....");
     stored(12, "1111", 20240502, "11:00", 8, "....1");
     // Completion can leave a day split around another one.
-    const UsageStoreResult r = store(Texts({{.date = "2024/05/01", .time = "10:00"},
+    const UsageStoreResult r = store(Rows({{.date = "2024/05/01", .time = "10:00"},
                                             {.date = "2024/05/02", .time = "10:00"},
                                             {.date = "2024/05/02", .time = "11:00"},
                                             {.date = "2024/05/01", .time = "11:00"}}));
@@ -214,7 +213,7 @@ TEST_F(UsageStoreTest, NewPairsJoinTheCardTable)
 {
     entList(12, "1111", 7, "n");
     entList(13, "3333", 2);   // present with no note
-    const UsageStoreResult r = store(Texts({{}, {.card = "2222"}, {.car = "13", .card = "3333"},
+    const UsageStoreResult r = store(Rows({{}, {.card = "2222"}, {.car = "13", .card = "3333"},
                                             {.card = "2222", .date = "2024/05/02"}}));
     EXPECT_EQ(r.newPairs, QList<UsagePair>({{12, "2222"}}));
     EXPECT_EQ(d.rows("select CARNO,ETCCARD,DRVERID,GROUPID,NOTE from ENTLIST order by CARNO,ETCCARD"),
@@ -240,7 +239,7 @@ TEST_F(UsageStoreTest, RoadsInferredFromTheFirstDayOfTheFetch)
         d.exec("delete from USEHIST where UDATE=20240510");
         UsageStoreOptions o;
         o.inferRoads = c.infer;
-        store(Texts({{.date = "2024/05/10", .in = U(c.in), .out = U(c.out)}}), o, c.startDate);
+        store(Rows({{.date = "2024/05/10", .in = U(c.in), .out = U(c.out)}}), o, c.startDate);
         // Empty codes are empty texts, not NULL.
         EXPECT_EQ(d.rows("select ROADCD,CORPCD from USEHIST where UDATE=20240510"),
                   QStringList({U(c.road) + "|" + U(c.corp)}))
@@ -266,7 +265,7 @@ TEST_F(UsageStoreTest, AFailureStoresNothingAndLosesNothing)
         const QStringList entBefore = fresh.rows("select * from ENTLIST");
 
         try {
-            UsageStore(fresh.db).Store(QStringList{Row{}.text(), Row{.time = "11:00"}.text(), c.failing.text()},
+            UsageStore(fresh.db).Store(FetchedUsageRows{Row{}.row(), Row{.time = "11:00"}.row(), c.failing.row()},
                                        kFetch, 20240501, noRoads());
             ADD_FAILURE() << "no error: " << c.constraint;
         } catch (const DbError& e) {
@@ -283,7 +282,7 @@ TEST_F(UsageStoreTest, LongValuesAreCutToTheirColumns)
     const QString longIn = QString(70, QLatin1Char('A'));
     const QString longOut = QString(40, QChar(0x6F22));   // 80 bytes
     const QString longCard = QString(40, QLatin1Char('9'));
-    const QStringList rows = Texts({{.card = longCard, .time = "10:00:59", .in = longIn, .out = longOut,
+    const FetchedUsageRows rows = Rows({{.card = longCard, .time = "10:00:59", .in = longIn, .out = longOut,
                                      .noteJ = QString(20, QChar(0x5272))}});
     store(rows);
     EXPECT_EQ(d.rows("select ETCCARD,UTIME,ICIN,ICOUT,NOTEJ from USEHIST"),
@@ -296,7 +295,7 @@ TEST_F(UsageStoreTest, LongValuesAreCutToTheirColumns)
 
 TEST_F(UsageStoreTest, FetchTimeIsStoredToTheSecond)
 {
-    const UsageStoreResult r = store(Texts({{}, {.time = "11:00"}}));
+    const UsageStoreResult r = store(Rows({{}, {.time = "11:00"}}));
     EXPECT_EQ(r.fetchTime, QDateTime(QDate(2024, 5, 10), QTime(9, 15, 30)));
     EXPECT_EQ(d.scalar("select max(GDATTIM) from USEHIST").toDateTime(), r.fetchTime);
     // Found by the time as a value and as text to the second, and the new
@@ -309,7 +308,7 @@ TEST_F(UsageStoreTest, FetchTimeIsStoredToTheSecond)
 TEST_F(UsageStoreTest, WindowShowsTheProgress)
 {
     StoreProgressWindow w;
-    const QStringList rows = Texts({{.car = "0012"}, {.car = ""}, {.car = "0012", .date = "2024/05/02"}});
+    const FetchedUsageRows rows = Rows({{.car = "0012"}, {.car = ""}, {.car = "0012", .date = "2024/05/02"}});
     w.Reset(int(rows.size()));
     const UsageStoreResult r = UsageStore(d.db).Store(rows, kFetch, 20240501, noRoads(), w.Progress());
     EXPECT_EQ(r.stored, 2);

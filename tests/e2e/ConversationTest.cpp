@@ -1,7 +1,6 @@
 // The statement conversation drives the real browser engine through the
 // fake statement service, followed by the fetch windoc.
 #include "gui/fetch/StatementFetchWindow.h"
-#include "core/text/CsvUtil.h"
 #include "platform/Fakes.h"
 
 #include "support/FakeStatementService.h"
@@ -36,7 +35,7 @@ protected:
     StatementConversation c;
     StatementFetchWindow w;
     ConversationRequest req;
-    QStringList rows;
+    FetchedUsageRows rows;
     const QString card1 = U("1234567890125678");
     const QString card2 = U("9876543210984321");
 
@@ -85,13 +84,13 @@ TEST_F(Conversation, CollectsEveryPageOfEveryMonthAndLogsOut)
     ASSERT_EQ(rows.size(), 6);
     // The card map turns the masked labels back into the numbers.
     QSet<QString> cards;
-    for (const QString& r : rows)
-        cards << CsvField(r, 2);
+    for (const FetchedUsageRow& r : rows)
+        cards << r.cardNo;
     EXPECT_EQ(cards, (QSet<QString>{card1, card2}));
-    EXPECT_EQ(CsvField(rows[0], 1), U("品川100あ12-34"));
-    EXPECT_EQ(CsvField(rows[0], 3), U("2024/02/27"));
-    EXPECT_EQ(CsvField(rows[0], 4), U(" 8:01"));
-    EXPECT_EQ(CsvField(rows[0], 7), U("1001"));
+    EXPECT_EQ(rows[0].vehicleNo, U("品川100あ12-34"));
+    EXPECT_EQ(rows[0].exitDate, U("2024/02/27"));
+    EXPECT_EQ(rows[0].exitTime, U(" 8:01"));
+    EXPECT_EQ(rows[0].tollPaid, U("1001"));
     // The password with a blank, a comma and a quote reached the service.
     bool loggedOut = false, ticked = false;
     for (const auto& r : service.requests()) {
