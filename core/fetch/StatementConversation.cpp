@@ -123,9 +123,9 @@ bool StatementConversation::InterruptRequested()
 
 bool StatementConversation::CancelRequested()
 {
-    if (RunStatus == 2)
+    if (RunStatus == Status::AbortRequested)
         cancelled_ = true;
-    return RunStatus == 2 || InterruptRequested();
+    return RunStatus == Status::AbortRequested || InterruptRequested();
 }
 
 void StatementConversation::SaveDebugText(const QString& fileName, const QStringList& lines)
@@ -280,7 +280,7 @@ void StatementConversation::RunFetch()
     Parse.DataFolder = r.dataFolder;
     cardFilterGiven_ = !r.cardFilter.isEmpty() || !r.cardFrom.trimmed().isEmpty() || !r.cardTo.trimmed().isEmpty();
     vehicleNo_ = r.vehicleNo.trimmed();
-    RunStatus = 1;
+    RunStatus = Status::Running;
 
     if (Browser) {
         Browser.reset();
@@ -308,49 +308,80 @@ void StatementConversation::RunFetch()
     // Run end.
     sortRows(*rows_);
     SaveDebugText(QStringLiteral("FDatLst_v10.csv"), FetchedUsageTexts(*rows_));
-    if (RunStatus == 2) {
+    if (RunStatus == Status::AbortRequested) {
         cancelled_ = true;
         progress_->Warn(QStringLiteral("取得を中断します。\r\r※直前までに取得したデータは処理されます。"));
     }
     Browser.reset();
 }
 
+// One login: the page steps in the service's order. A step that fails or is
+// cancelled has told the outcome and ends the login there; the logout
+// follows only a login whose steps all went through.
 void StatementConversation::RunLogin(const ServiceLogin& login)
 {
     const ConversationRequest& r = *req_;
-    LoginOutcome outcome;
-    outcome.userId = login.userId.trimmed();
-    const QString user = outcome.userId;
-    const QString password = login.password.trimmed();
-    if (user.isEmpty() || password.isEmpty()) {
-        outcome.reason = QStringLiteral("ﾕｰｻﾞｰIDまたはﾊﾟｽﾜｰﾄﾞが登録されていません。");
-        Outcomes.append(outcome);
+    login_ = LoginOutcome();
+    login_.userId = login.userId.trimmed();
+    password_ = login.password.trimmed();
+    loginRows_.clear();
+    if (login_.userId.isEmpty() || password_.isEmpty()) {
+        login_.reason = QStringLiteral("ﾕｰｻﾞｰIDまたはﾊﾟｽﾜｰﾄﾞが登録されていません。");
+        Outcomes.append(login_);
         return;
     }
 
     SetGaugeRange(50);
     SetGauge(0);
-    progress_->ShowLogin(LoginLine(user, r.date1, r.date2));
+    progress_->ShowLogin(LoginLine(login_.userId, r.date1, r.date2));
     progress_->ShowStep(QString());
     QCoreApplication::processEvents();
     LoginUrl.clear();
     cardCheckFlag_.clear();
 
-    // A step that failed because the program is being ended says so.
-    auto fail = [&](const QString& reason) {
-        outcome.ok = false;
-        outcome.reason = InterruptRequested() ? kInterrupted : reason;
-        Outcomes.append(outcome);
-    };
-    auto cancelled = [&] {
-        if (!CancelRequested())
-            return false;
-        outcome.reason = interrupted_ ? kInterrupted : QStringLiteral("中断しました。");
-        Outcomes.append(outcome);
-        return true;
-    };
+    if (!OpenTopPage() || !SignIn() || !OpenCriteria() || !SetCriteria() || !ResetCards() || !FillSearchForm()
+        || !SearchAndCollect())
+        return;
+    rows_->append(loginRows_);
+    login_.rows = int(loginRows_.size());
+    LogOut();
+    login_.ok = true;
+    Outcomes.append(login_);
+}
 
-    // Top page and login address.
+// A step that failed because the program is being ended says so.
+bool StatementConversation::Fail(const QString& reason)
+{
+    login_.ok = false;
+    login_.reason = InterruptRequested() ? kInterrupted : reason;
+    Outcomes.append(login_);
+    return false;
+}
+
+// The test that opens every step but the first and the last.
+bool StatementConversation::StopsHere()
+{
+    if (!CancelRequested())
+        return false;
+    login_.reason = interrupted_ ? kInterrupted : QStringLiteral("中断しました。");
+    Outcomes.append(login_);
+    return true;
+}
+
+void StatementConversation::SaveDebugBody(const QString& prefix)
+{
+    if (!req_->debugMode)
+        return;
+    try {
+        SaveDebugText(prefix + login_.userId + QStringLiteral(".html"), {Browser->bodyInnerHtml()});
+    } catch (const BrowserError&) {
+    }
+}
+
+// The top page, and on it the address of the login page.
+bool StatementConversation::OpenTopPage()
+{
+    const ConversationRequest& r = *req_;
     SetGauge(0);
     SetStatus(kInit);
     bool ready = false;
@@ -371,13 +402,19 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
         }
     }
     if (!ready || LoginUrl.isEmpty())
-        return fail(QStringLiteral("ﾛｸﾞｲﾝ画面を開けませんでした。"));
+        return Fail(QStringLiteral("ﾛｸﾞｲﾝ画面を開けませんでした。"));
+    return true;
+}
 
-    // Login, up to five attempts.
+// The login page filled in and sent, up to five attempts; a failed attempt
+// logs out first when the page offers it. Whether the service took the
+// login shows at the next step.
+bool StatementConversation::SignIn()
+{
     SetGauge(10);
     SetStatus(kLogin);
-    if (cancelled())
-        return;
+    if (StopsHere())
+        return false;
     Parse.SearchMode.clear();
     Parse.LinkMap.clear();
     Parse.PageRows.clear();
@@ -389,8 +426,8 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
         try {
             Browser->navigate(LoginUrl);
             if (WaitReady() && !Browser->lastLoadFailed()) {
-                Browser->setInnerTextById(QStringLiteral("risLoginId"), user);
-                Browser->setInnerTextById(QStringLiteral("risPassword"), password);
+                Browser->setInnerTextById(QStringLiteral("risLoginId"), login_.userId);
+                Browser->setInnerTextById(QStringLiteral("risPassword"), password_);
                 if (Parse.LinkMap.contains(kFuncLogin))
                     RunScript(Parse.LinkMap.value(kFuncLogin), true);
                 loggedIn = true;
@@ -408,134 +445,163 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
         }
     }
     if (!loggedIn)
-        return fail(QStringLiteral("ﾛｸﾞｲﾝ画面に入力できませんでした。"));
+        return Fail(QStringLiteral("ﾛｸﾞｲﾝ画面に入力できませんでした。"));
+    return true;
+}
 
-    // Criteria. A refused login has no criteria link.
+// The page of the search criteria. A refused login has no link to it.
+bool StatementConversation::OpenCriteria()
+{
     SetGauge(20);
     SetStatus(kCriteria);
-    if (cancelled())
-        return;
+    if (StopsHere())
+        return false;
     QString criteria = Parse.LinkMap.value(kFuncCriteria);
     if (criteria.isEmpty())
         criteria = Parse.LinkMap.value(kFuncCriteria2);
     if (criteria.isEmpty())
-        return fail(QStringLiteral("ﾛｸﾞｲﾝできませんでした。ﾕｰｻﾞｰIDとﾊﾟｽﾜｰﾄﾞをご確認下さい。"));
+        return Fail(QStringLiteral("ﾛｸﾞｲﾝできませんでした。ﾕｰｻﾞｰIDとﾊﾟｽﾜｰﾄﾞをご確認下さい。"));
     RunScript(criteria, true);
+    return true;
+}
 
-    // Criteria inputs.
-    if (cancelled())
-        return;
-    bool skipCriteriaInputs = !WaitReady();
-    if (!skipCriteriaInputs) {
-        Parse.SearchMode.clear();
-        try {
-            const auto inputs = Browser->elementsByTag(QStringLiteral("input"));
-            for (int i = 0; i < inputs.size(); ++i) {
-                const auto& e = inputs[i];
-                if (e.type != QLatin1String("radio"))
-                    continue;
-                if (e.name == QLatin1String("sokoKbn")) {
-                    if ((e.value == QLatin1String("0") && vehicleNo_.isEmpty())
-                        || (e.value == QLatin1String("1") && !vehicleNo_.isEmpty()))
-                        Browser->setAttributeByTag(QStringLiteral("input"), i, QStringLiteral("checked"), QStringLiteral("True"));
-                } else if (e.name == QLatin1String("hyojiKbn")) {
-                    Parse.SearchMode = QStringLiteral("C");
-                    break;
-                }
+// The criteria: by vehicle when one is given, else by card; a display
+// choice on the page selects the short row layout. A page that does not
+// become ready is passed over, its saving too.
+bool StatementConversation::SetCriteria()
+{
+    if (StopsHere())
+        return false;
+    if (!WaitReady())
+        return true;
+    Parse.SearchMode.clear();
+    try {
+        const auto inputs = Browser->elementsByTag(QStringLiteral("input"));
+        for (int i = 0; i < inputs.size(); ++i) {
+            const auto& e = inputs[i];
+            if (e.type != QLatin1String("radio"))
+                continue;
+            if (e.name == QLatin1String("sokoKbn")) {
+                if ((e.value == QLatin1String("0") && vehicleNo_.isEmpty())
+                    || (e.value == QLatin1String("1") && !vehicleNo_.isEmpty()))
+                    Browser->setAttributeByTag(QStringLiteral("input"), i, QStringLiteral("checked"), QStringLiteral("True"));
+            } else if (e.name == QLatin1String("hyojiKbn")) {
+                Parse.SearchMode = QStringLiteral("C");
+                break;
             }
-        } catch (const BrowserError&) {
         }
-
-        // Save the criteria.
-        if (cancelled())
-            return;
-        const QString save = Parse.LinkMap.value(QStringLiteral("JSAVE"));
-        if (save.isEmpty())
-            return fail(QStringLiteral("検索条件を保存できませんでした。"));
-        RunScript(save, true);
-        if (r.debugMode)
-            try { SaveDebugText(QStringLiteral("aaa1_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
+    } catch (const BrowserError&) {
     }
+    return SaveCriteria();
+}
 
-    // Card reset.
-    if (cancelled())
-        return;
+// The criteria saved: the service then shows the search form.
+bool StatementConversation::SaveCriteria()
+{
+    if (StopsHere())
+        return false;
+    const QString save = Parse.LinkMap.value(QStringLiteral("JSAVE"));
+    if (save.isEmpty())
+        return Fail(QStringLiteral("検索条件を保存できませんでした。"));
+    RunScript(save, true);
+    SaveDebugBody(QStringLiteral("aaa1_"));
+    return true;
+}
+
+// With a card filter, every card box cleared first; the search form ticks
+// them all again. Never fails.
+bool StatementConversation::ResetCards()
+{
+    if (StopsHere())
+        return false;
     if (cardFilterGiven_ && Parse.LinkMap.contains(QStringLiteral("AOFCARD"))) {
         RunScript(Parse.LinkMap.value(QStringLiteral("AOFCARD")), false);
-        if (r.debugMode)
-            try { SaveDebugText(QStringLiteral("aaa1-1_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
+        SaveDebugBody(QStringLiteral("aaa1-1_"));
     }
+    return true;
+}
 
-    // Search form.
-    if (cancelled())
-        return;
-    if (WaitReady()) {
-        bool stepFailed = false;
-        try {
-            const auto inputs = Browser->elementsByTag(QStringLiteral("input"));
-            const QString in = QStringLiteral("input");
-            for (int i = 0; i < inputs.size(); ++i) {
-                const auto& e = inputs[i];
-                if (e.type == QLatin1String("text") && e.name == QLatin1String("sharyoNo")) {
-                    Browser->setAttributeByTag(in, i, QStringLiteral("value"), vehicleNo_);
-                } else if (e.type == QLatin1String("radio") && e.name == QLatin1String("sokoKbn")) {
-                    if (e.value == QLatin1String("0") && vehicleNo_.isEmpty())
-                        Browser->setAttributeByTag(in, i, QStringLiteral("checked"), QStringLiteral("True"));
-                } else if (e.type == QLatin1String("radio") && e.name == QLatin1String("hyojiKbn")) {
-                    if (e.value == QLatin1String("0"))
-                        Browser->setAttributeByTag(in, i, QStringLiteral("checked"), QStringLiteral("True"));
-                } else if (e.type == QLatin1String("checkbox") && e.name == QLatin1String("hyojiCard")) {
-                    if (cardCheckFlag_.isEmpty())
-                        cardCheckFlag_ = {QStringLiteral("hyojiCard=0")};
+// The search form: vehicle, display choices, every card box and the
+// period. A page that does not become ready is passed over.
+bool StatementConversation::FillSearchForm()
+{
+    const ConversationRequest& r = *req_;
+    if (StopsHere())
+        return false;
+    if (!WaitReady())
+        return true;
+    bool stepFailed = false;
+    try {
+        const auto inputs = Browser->elementsByTag(QStringLiteral("input"));
+        const QString in = QStringLiteral("input");
+        for (int i = 0; i < inputs.size(); ++i) {
+            const auto& e = inputs[i];
+            if (e.type == QLatin1String("text") && e.name == QLatin1String("sharyoNo")) {
+                Browser->setAttributeByTag(in, i, QStringLiteral("value"), vehicleNo_);
+            } else if (e.type == QLatin1String("radio") && e.name == QLatin1String("sokoKbn")) {
+                if (e.value == QLatin1String("0") && vehicleNo_.isEmpty())
                     Browser->setAttributeByTag(in, i, QStringLiteral("checked"), QStringLiteral("True"));
-                    cardCheckFlag_ = {QStringLiteral("hyojiCard=1")};
-                }
-            }
-        } catch (const BrowserError&) {
-        }
-        QList<QPair<QString, QString>> selects = {
-            {QStringLiteral("kuguriDay"), QStringLiteral("0")},
-            {QStringLiteral("hyojiCnt"), QStringLiteral("100")},
-            {QStringLiteral("fromYYYY"), r.date1.toString(QStringLiteral("yyyy"))},
-            {QStringLiteral("fromMM"), r.date1.toString(QStringLiteral("MM"))},
-            {QStringLiteral("fromDD"), r.date1.toString(QStringLiteral("dd"))},
-            {QStringLiteral("toYYYY"), r.date2.toString(QStringLiteral("yyyy"))},
-            {QStringLiteral("toMM"), r.date2.toString(QStringLiteral("MM"))},
-            {QStringLiteral("toDD"), r.date2.toString(QStringLiteral("dd"))},
-        };
-        if (Parse.SearchMode == QLatin1String("C"))
-            selects.removeAt(1);
-        for (const auto& [id, wanted] : selects) {
-            try {
-                const QStringList options = Browser->selectOptionValues(id);
-                const int idx = options.indexOf(wanted);
-                if (idx >= 0)
-                    Browser->setOptionAttribute(id, idx, QStringLiteral("selected"), QStringLiteral("selected"));
-            } catch (const BrowserError&) {
-                stepFailed = true;
+            } else if (e.type == QLatin1String("radio") && e.name == QLatin1String("hyojiKbn")) {
+                if (e.value == QLatin1String("0"))
+                    Browser->setAttributeByTag(in, i, QStringLiteral("checked"), QStringLiteral("True"));
+            } else if (e.type == QLatin1String("checkbox") && e.name == QLatin1String("hyojiCard")) {
+                if (cardCheckFlag_.isEmpty())
+                    cardCheckFlag_ = {QStringLiteral("hyojiCard=0")};
+                Browser->setAttributeByTag(in, i, QStringLiteral("checked"), QStringLiteral("True"));
+                cardCheckFlag_ = {QStringLiteral("hyojiCard=1")};
             }
         }
-        if (!WaitReady())
-            stepFailed = true;
-        if (stepFailed)
-            return fail(QStringLiteral("検索画面に入力できませんでした。"));
-        if (r.debugMode)
-            try { SaveDebugText(QStringLiteral("aaa2_%1.html").arg(user), {Browser->bodyInnerHtml()}); } catch (const BrowserError&) {}
+    } catch (const BrowserError&) {
     }
+    QList<QPair<QString, QString>> selects = {
+        {QStringLiteral("kuguriDay"), QStringLiteral("0")},
+        {QStringLiteral("hyojiCnt"), QStringLiteral("100")},
+        {QStringLiteral("fromYYYY"), r.date1.toString(QStringLiteral("yyyy"))},
+        {QStringLiteral("fromMM"), r.date1.toString(QStringLiteral("MM"))},
+        {QStringLiteral("fromDD"), r.date1.toString(QStringLiteral("dd"))},
+        {QStringLiteral("toYYYY"), r.date2.toString(QStringLiteral("yyyy"))},
+        {QStringLiteral("toMM"), r.date2.toString(QStringLiteral("MM"))},
+        {QStringLiteral("toDD"), r.date2.toString(QStringLiteral("dd"))},
+    };
+    if (Parse.SearchMode == QLatin1String("C"))
+        selects.removeAt(1);
+    for (const auto& [id, wanted] : selects) {
+        try {
+            const QStringList options = Browser->selectOptionValues(id);
+            const int idx = options.indexOf(wanted);
+            if (idx >= 0)
+                Browser->setOptionAttribute(id, idx, QStringLiteral("selected"), QStringLiteral("selected"));
+        } catch (const BrowserError&) {
+            stepFailed = true;
+        }
+    }
+    if (!WaitReady())
+        stepFailed = true;
+    if (stepFailed)
+        return Fail(QStringLiteral("検索画面に入力できませんでした。"));
+    SaveDebugBody(QStringLiteral("aaa2_"));
+    return true;
+}
 
-    // Search and collection.
+// The search, its result pages and those of the other months. Part of a
+// login's statement would replace whole stored days with a part of them:
+// unless every page was read, none of the login's rows is passed on.
+bool StatementConversation::SearchAndCollect()
+{
+    const ConversationRequest& r = *req_;
     SetGauge(30);
     SetStatus(kSearch);
-    if (cancelled())
-        return;
+    if (StopsHere())
+        return false;
     Parse.PageRows.clear();
-    FetchedUsageRows loginRows;
+    loginRows_.clear();
     if (cardCheckFlag_.contains(QStringLiteral("hyojiCard=0")))
-        return fail(QStringLiteral("ETCｶｰﾄﾞを選択できませんでした。"));
+        return Fail(QStringLiteral("ETCｶｰﾄﾞを選択できませんでした。"));
+    const QString dataDump = QStringLiteral("TOLVEX_DATA_%1.txt").arg(login_.userId);
     const QString search = Parse.LinkMap.value(QStringLiteral("KENSAKU"));
     if (search.isEmpty()) {
-        SaveDebugText(QStringLiteral("TOLVEX_DATA_%1.txt").arg(user), {});
-        return fail(QStringLiteral("検索できませんでした。"));
+        SaveDebugText(dataDump, {});
+        return Fail(QStringLiteral("検索できませんでした。"));
     }
     SetStatus(kSearch + monthText(r.date2));
     QString failure;
@@ -543,65 +609,63 @@ void StatementConversation::RunLogin(const ServiceLogin& login)
     if (!pagesOk)
         failure = QStringLiteral("検索結果のﾍﾟｰｼﾞを取得できませんでした。");
     if (pagesOk)
-        pagesOk = CollectPages(loginRows, &failure);
+        pagesOk = CollectPages(loginRows_, &failure) && WalkMonths(&failure);
+    SaveDebugText(dataDump, FetchedUsageTexts(loginRows_));
+    if (!pagesOk)
+        return Fail(failure);
+    return true;
+}
 
-    // Month walk, newest month first.
-    if (pagesOk) {
-        QStringList months;
-        for (const QString& name : Parse.LinkMap.names())
-            if (name.startsWith(QLatin1String("YM")))
-                months << name;
-        if (!months.isEmpty()) {
-            const int n = int(months.size());
-            const int room = gaugeMaximum_ - gaugeValue_;
-            const int share = room / (n + 1);
-            const int rest = room - n * share;
-            if (rest > 0)
-                SetGauge(gaugeValue_ + rest);
-            QCollator c;
-            c.setCaseSensitivity(Qt::CaseInsensitive);
-            std::sort(months.begin(), months.end(), [&c](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
-            // The scripts as the map held them after the search pages.
-            QStringList scripts;
-            for (const QString& m : months)
-                scripts << Parse.LinkMap.value(m);
-            for (int i = n - 1; i >= 0 && pagesOk; --i) {
-                if (scripts[i].isEmpty())
-                    continue;
-                const QDate month(months[i].mid(2, 4).toInt(), months[i].mid(6, 2).toInt(), 1);
-                if (month.isValid())
-                    SetStatus(kSearch + monthText(month));
-                SetGauge(gaugeValue_ + share);
-                QCoreApplication::processEvents();
-                Parse.PageRows.clear();
-                if (!RunScript(scripts[i], true) || pageFailed_ || Parse.ErrorPage) {
-                    pagesOk = false;
-                    failure = QStringLiteral("%1の明細を取得できませんでした。")
-                                  .arg(month.isValid() ? monthText(month) : months[i]);
-                    break;
-                }
-                pagesOk = CollectPages(loginRows, &failure);
-            }
+// The other months the result offers, newest first, each with its pages.
+bool StatementConversation::WalkMonths(QString* failure)
+{
+    QStringList months;
+    for (const QString& name : Parse.LinkMap.names())
+        if (name.startsWith(QLatin1String("YM")))
+            months << name;
+    if (months.isEmpty())
+        return true;
+    const int n = int(months.size());
+    const int room = gaugeMaximum_ - gaugeValue_;
+    const int share = room / (n + 1);
+    const int rest = room - n * share;
+    if (rest > 0)
+        SetGauge(gaugeValue_ + rest);
+    QCollator c;
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(months.begin(), months.end(), [&c](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+    // The scripts as the map held them after the search pages.
+    QStringList scripts;
+    for (const QString& m : months)
+        scripts << Parse.LinkMap.value(m);
+    for (int i = n - 1; i >= 0; --i) {
+        if (scripts[i].isEmpty())
+            continue;
+        const QDate month(months[i].mid(2, 4).toInt(), months[i].mid(6, 2).toInt(), 1);
+        if (month.isValid())
+            SetStatus(kSearch + monthText(month));
+        SetGauge(gaugeValue_ + share);
+        QCoreApplication::processEvents();
+        Parse.PageRows.clear();
+        if (!RunScript(scripts[i], true) || pageFailed_ || Parse.ErrorPage) {
+            *failure = QStringLiteral("%1の明細を取得できませんでした。").arg(month.isValid() ? monthText(month) : months[i]);
+            return false;
         }
+        if (!CollectPages(loginRows_, failure))
+            return false;
     }
-    SaveDebugText(QStringLiteral("TOLVEX_DATA_%1.txt").arg(user), FetchedUsageTexts(loginRows));
-    if (!pagesOk) {
-        // Part of a login's statement would replace whole stored days with
-        // a part of them: none of its rows is passed on.
-        return fail(failure);
-    }
-    rows_->append(loginRows);
-    outcome.rows = int(loginRows.size());
+    return true;
+}
 
-    // Logout.
-    if (Parse.LinkMap.contains(kFuncLogout)) {
-        SetStatus(kLogout);
-        RunScript(Parse.LinkMap.value(kFuncLogout), true);
-        for (int i = 0; i < 3; ++i)
-            Wait(LogoutPause);
-    }
-    outcome.ok = true;
-    Outcomes.append(outcome);
+// The logout, when the page offers it.
+void StatementConversation::LogOut()
+{
+    if (!Parse.LinkMap.contains(kFuncLogout))
+        return;
+    SetStatus(kLogout);
+    RunScript(Parse.LinkMap.value(kFuncLogout), true);
+    for (int i = 0; i < 3; ++i)
+        Wait(LogoutPause);
 }
 
 bool StatementConversation::CollectPages(FetchedUsageRows& loginRows, QString* failure)

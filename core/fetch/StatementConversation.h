@@ -56,12 +56,13 @@ public:
     // Runs the conversation to its end. The rows land in `rows`, sorted.
     void Execute(const ConversationRequest& request, FetchedUsageRows& rows, ConversationProgress& progress);
     // Asks a running conversation to stop after the step under way.
-    void Abort() { RunStatus = 2; }
+    void Abort() { RunStatus = Status::AbortRequested; }
 
     // Fields.
     std::unique_ptr<BrowserPort> Browser;
     bool TopPageReached = false;
-    int RunStatus = 0;          // 1 running, 2 abort requested
+    enum class Status { Idle, Running, AbortRequested };
+    Status RunStatus = Status::Idle;
     QString LoginUrl;
     int PageTimeout = 120000;   // one wait for a page
     int PollStep = 120;         // between two looks at the browser
@@ -93,6 +94,21 @@ private:
     void ParseQueued();
     void ParsePending();
     void RunLogin(const ServiceLogin& login);
+    // The page steps of one login, in order; false ends the login (the
+    // step has told its outcome).
+    bool OpenTopPage();
+    bool SignIn();
+    bool OpenCriteria();
+    bool SetCriteria();
+    bool SaveCriteria();
+    bool ResetCards();
+    bool FillSearchForm();
+    bool SearchAndCollect();
+    bool WalkMonths(QString* failure);
+    void LogOut();
+    bool Fail(const QString& reason);
+    bool StopsHere();
+    void SaveDebugBody(const QString& prefix);
     bool CancelRequested();
     bool InterruptRequested();
     void Wait(int ms);
@@ -112,6 +128,9 @@ private:
     bool cardFilterGiven_ = false;
     QString vehicleNo_;
     QStringList cardCheckFlag_;
+    LoginOutcome login_;            // the login under way
+    QString password_;
+    FetchedUsageRows loginRows_;
     bool parsing_ = false;
     bool parsePending_ = false;
     bool pageFailed_ = false;   // the last page opened by a script failed to load
