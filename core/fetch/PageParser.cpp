@@ -1,14 +1,21 @@
 #include "core/fetch/PageParser.h"
 
+#include "core/base/Clock.h"
 #include "core/files/AtomicFile.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
 #include "core/text/Sjis.h"
 #include "core/text/TextUtil.h"
 
+#include <QDate>
 #include <QDir>
 #include <QRegularExpression>
-#include <QFile>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -17,11 +24,9 @@ namespace {
 // page might carry into "?".
 constexpr QChar kMarker(char16_t(0xFFFF));
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 // How the service says that a search found nothing ("該当するご利用明細は
 // ありません。").
-const QString kNoStatementNotice = QStringLiteral("明細はありません");
+constexpr char16_t kNoStatementNotice[] = u"明細はありません";
 
 // The page as the code page sees it: characters it cannot hold become "?".
 QString pageText(const QString& s)
@@ -30,9 +35,9 @@ QString pageText(const QString& s)
 }
 
 // Lower case of ASCII letters only; other characters stay.
-QString lowerAscii(const QString& s)
+QString lowerAscii(QStringView s)
 {
-    QString out = s;
+    QString out = s.toString();
     for (QChar& c : out)
         if (c >= u'A' && c <= u'Z')
             c = QChar(c.unicode() + 0x20);
@@ -59,14 +64,6 @@ QStringList splitLines(const QString& s)
     return out;
 }
 
-bool containsAny(const QString& s, std::initializer_list<const char*> words)
-{
-    for (const char* w : words)
-        if (s.contains(QLatin1String(w)))
-            return true;
-    return false;
-}
-
 // Value part of the first comma-text value with that name (case ignored).
 QString commaValue(const QStringList& values, const QString& name)
 {
@@ -77,7 +74,7 @@ QString commaValue(const QStringList& values, const QString& name)
 }
 
 // A whole 32-bit integer: optional sign and decimal digits, nothing else.
-bool readInt32(const QString& s, int* out)
+bool readInt32(QStringView s, int* out)
 {
     if (s.isEmpty() || s.size() > 20)
         return false;
@@ -113,14 +110,6 @@ void dumpLines(bool debugMode, const QString& folder, const char* fileName,
     if (!debugMode)
         return;
     TryWriteFileAtomically(QDir(folder).filePath(QString::fromLatin1(fileName)), SjisLinesToFile(lines));
-}
-
-QString amountText(const QString& s)
-{
-    int v = 0;
-    if (!readInt32(KeepNumeric(s), &v))
-        v = 0;
-    return KeepNumeric(QString::number(v));
 }
 
 } // namespace
@@ -174,45 +163,481 @@ QString CleanCellText(const QString& cellHtml)
     return s;
 }
 
-void ParsePage(PageParseState& st)
+// ------------------------------------------------------------- the reading
+
+namespace {
+
+// Which characters a line holds, as bits: a..z (either case), some signs,
+// the kanji of the words, NUL, and any character above the blank. Taking
+// characters off again ("&nbsp;") leaves their bits: a line can only hold a
+// word whose bits it has, so most lines are never searched for most words.
+constexpr quint64 kLetter(char c) { return quint64(1) << (c - 'a'); }
+constexpr quint64 kDigit2 = quint64(1) << 26;
+constexpr quint64 kLess = quint64(1) << 27;
+constexpr quint64 kSlash = quint64(1) << 28;
+constexpr quint64 kEquals = quint64(1) << 29;
+constexpr quint64 kUnderscore = quint64(1) << 30;
+constexpr quint64 kQuote = quint64(1) << 31;
+constexpr quint64 kAboveBlank = PageReading::kAboveBlankBit;
+constexpr quint64 kTsugi = quint64(1) << 33;   // 次
+constexpr quint64 kPage = quint64(1) << 34;    // 頁
+constexpr quint64 kMei = quint64(1) << 35;     // 明
+constexpr quint64 kNul = quint64(1) << 36;
+
+constexpr quint64 bitsOf(char c)
 {
-    st.PageParsed = false;
-    st.ErrorPage = false;
-    st.StatementComplete = false;
-    dumpLines(st.DebugMode, st.DataFolder, "HTML_source(1befor).txt", splitLines(st.PageHtml));
-
-    QString s = pageText(st.PageHtml);
-    // One level of "&amp;" only: "&amp;amp;" stays "&amp;".
-    s = ReplaceOnePass(s, QStringLiteral("&amp;"), QStringLiteral("&"));
-    s = ReplaceAll(s, QStringLiteral("&nbsp;"), QString());
-    s = ReplaceAll(s, QStringLiteral("&lt;"), QStringLiteral("["));
-    s = ReplaceAll(s, QStringLiteral("&gt;"), QStringLiteral("]"));
-    s = ReplaceAll(s, QStringLiteral("\t"), QString());
-
-    s = ReplaceOnePass(s, QStringLiteral("onclick="), kCrLf + QStringLiteral("onclick="));
-    // One cell, row, link ... per line. Only all-lower and all-upper tags.
-    for (const char* tag : {"</SPAN>", "</A>", "</LI>", "</DIV>", "</TD>", "</TR>", "</TBODY>",
-                            "</TABLE>"}) {
-        const QString upper = QString::fromLatin1(tag);
-        const QString lower = lowerAscii(upper);
-        s = ReplaceOnePass(s, lower, lower + kCrLf);
-        s = ReplaceOnePass(s, upper, upper + kCrLf);
+    if (c >= 'a' && c <= 'z')
+        return kLetter(c);
+    if (c >= 'A' && c <= 'Z')
+        return kLetter(char(c + 32));
+    switch (c) {
+    case '2': return kDigit2;
+    case '<': return kLess;
+    case '/': return kSlash;
+    case '=': return kEquals;
+    case '_': return kUnderscore;
+    case '"': return kQuote;
+    default: return 0;
     }
-    s = ReplaceOnePass(s, QStringLiteral("<input"), kCrLf + QStringLiteral("<input"));
-    s = ReplaceOnePass(s, QStringLiteral("<INPUT"), kCrLf + QStringLiteral("<INPUT"));
-
-    st.PageHtml = s;
-    dumpLines(st.DebugMode, st.DataFolder, "HTML_source(2after).txt", splitLines(s));
-
-    st.ErrorPage = s.contains(QLatin1String("class=\"error")) || s.contains(QLatin1String("class=error"));
-
-    ParseLinks(s, st.LinkMap, st.DebugMode, st.DataFolder);
-    if (!st.ErrorPage) {
-        ParseCards(s, st.CardMap, st.DebugMode, st.DataFolder);
-        ParseStatementRows(s, st);
-    }
-    st.PageParsed = true;
 }
+
+constexpr quint64 bitsOf(const char* word)
+{
+    quint64 s = 0;
+    for (; *word; ++word)
+        s |= bitsOf(*word);
+    return s;
+}
+
+inline quint64 bitsOfWide(char16_t c)
+{
+    switch (c) {
+    case u'次': return kAboveBlank | kTsugi;
+    case u'頁': return kAboveBlank | kPage;
+    case u'明': return kAboveBlank | kMei;
+    default: return kAboveBlank;
+    }
+}
+
+struct CharTable {
+    quint64 bits[129] = {};  // the last for every character above ASCII
+    constexpr CharTable()
+    {
+        bits[0] = kNul;
+        for (int c = 0x21; c < 128; ++c)
+            bits[c] = kAboveBlank | bitsOf(char(c));
+        bits[128] = kAboveBlank;
+    }
+};
+constexpr CharTable kChars;
+
+// What the normalisation does with each character: most are copied as
+// they are; those the code page cannot hold become "?"; the special ones
+// (the signs it acts on, surrogates, and the kanji of the words) take the
+// slow way.
+enum : quint8 { kCopy = 0, kUnheld = 1, kSpecial = 2 };
+
+const quint8* characterClasses()
+{
+    static const std::vector<quint8> classes = [] {
+        std::vector<quint8> c(0x10000, kCopy);
+        for (int u = 0x80; u < 0x10000; ++u)
+            if (!SjisCanEncode(char16_t(u)))
+                c[size_t(u)] = kUnheld;
+        for (int u = 0xD800; u < 0xE000; ++u)
+            c[size_t(u)] = kSpecial;
+        for (char16_t u : {u'&', u';', u'\t', u'\0', u'>', u'\r', u'\n', u'次', u'頁', u'明'})
+            c[u] = kSpecial;
+        return c;
+    }();
+    return classes.data();
+}
+
+// The text at p begins with the n characters of `word`, its ASCII letters
+// in either case (the word is written in lower case).
+inline bool wordAt(const char16_t* p, const char16_t* end, const char* word, qsizetype n)
+{
+    if (end - p < n)
+        return false;
+    for (qsizetype k = 0; k < n; ++k) {
+        char16_t c = p[k];
+        if (char16_t(c - u'A') < 26)
+            c += 0x20;
+        if (c != char16_t(word[k]))
+            return false;
+    }
+    return true;
+}
+
+// The text at p is `word`, letter case as written.
+template <qsizetype N>
+inline bool exactAt(const char16_t* p, const char16_t* end, const char (&word)[N])
+{
+    constexpr qsizetype n = N - 1;
+    if (end - p < n)
+        return false;
+    for (qsizetype k = 0; k < n; ++k)
+        if (p[k] != char16_t(word[k]))
+            return false;
+    return true;
+}
+
+// Whether [b, e) holds the n characters of `word`, its ASCII letters in
+// either case.
+bool holds(const char16_t* b, const char16_t* e, const char* word, qsizetype n)
+{
+    const char16_t first = char16_t(word[0]);
+    const char16_t other = char16_t(first - u'a') < 26 ? char16_t(first - 0x20) : first;
+    for (const char16_t* p = b; e - p >= n; ++p)
+        if ((*p == first || *p == other) && wordAt(p, e, word, n))
+            return true;
+    return false;
+}
+
+// Whether [b, e) holds `word`, letter case as written.
+template <qsizetype N>
+bool holdsExactly(const char16_t* b, const char16_t* e, const char (&word)[N])
+{
+    for (const char16_t* p = b; e - p >= N - 1; ++p)
+        if (*p == char16_t(word[0]) && exactAt(p, e, word))
+            return true;
+    return false;
+}
+
+// The tail of the text written so far (which ends at `end`) is the closing
+// tag `tag`, all in upper or all in lower case (`tag` is written in upper
+// case).
+template <qsizetype N>
+inline bool closingTagBefore(const char16_t* begin, const char16_t* end, const char (&tag)[N])
+{
+    constexpr qsizetype n = N - 1;
+    if (end - begin < n)
+        return false;
+    const char16_t* p = end - n;
+    bool upper = true, lower = true;
+    for (qsizetype k = 0; k < n && (upper || lower); ++k) {
+        const char16_t t = char16_t(tag[k]);
+        upper = upper && p[k] == t;
+        lower = lower && p[k] == (char16_t(t - u'A') < 26 ? char16_t(t + 0x20) : t);
+    }
+    return upper || lower;
+}
+
+// Whether the text written so far ends with one of the closing tags that
+// get a line break after them.
+inline bool endsWithClosingTag(const char16_t* begin, const char16_t* end)
+{
+    // By the letter before ">": at most one tag can end there.
+    if (end - begin < 4)
+        return false;
+    switch (end[-2] | 0x20) {
+    case u'n': return closingTagBefore(begin, end, "</SPAN>");
+    case u'a': return closingTagBefore(begin, end, "</A>");
+    case u'i': return closingTagBefore(begin, end, "</LI>");
+    case u'v': return closingTagBefore(begin, end, "</DIV>");
+    case u'd': return closingTagBefore(begin, end, "</TD>");
+    case u'r': return closingTagBefore(begin, end, "</TR>");
+    case u'y': return closingTagBefore(begin, end, "</TBODY>");
+    case u'e': return closingTagBefore(begin, end, "</TABLE>");
+    default: return false;
+    }
+}
+
+} // namespace
+
+// The normalisation is done in one pass that gives the same text as its
+// steps done one after the other on the whole page: the code page's view of
+// the page; "&amp;" to "&" once (its result is not examined again); then,
+// before the first NUL only (as ReplaceAll works), "&nbsp;" removed until
+// none is left and "&lt;", "&gt;" to "[", "]"; then the tabs before that
+// NUL removed; then the line breaks.
+//
+// Each of those steps but the first two only ever changes the end of the
+// text written so far, so they run as the characters are written: "&nbsp;"
+// is taken off the end when its ";" arrives, which leaves no "&nbsp;"
+// anywhere (it cannot overlap itself); "&lt;" and "&gt;" are replaced when
+// their ";" arrives. A dropped tab still separates what stood on its two
+// sides for these three, so its place is remembered. A line break goes in
+// after a closing tag when its ">" arrives. None of these can reach across
+// a line break, so a line is final when its break comes: then the breaks
+// before "onclick=" and "<input" go in (endLine).
+PageReading::PageReading(const QString& bodyHtml)
+{
+    const qsizetype n = bodyHtml.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(bodyHtml.constData());
+    const quint8* classes = characterClasses();
+    text_.resize(n + n / 8 + 16);
+    char16_t* out = reinterpret_cast<char16_t*>(text_.data());
+    qsizetype capacity = text_.size();
+    lineCapacity_ = n / 16 + 16;
+    lines_.reset(new Line[size_t(lineCapacity_)]);
+    qsizetype o = 0;
+    qsizetype lineStart = 0;
+    quint64 characters = 0;  // of the line under way
+    qsizetype firstGreater = -1; // on the line under way
+    bool afterNul = false;   // a NUL was written: nothing more is replaced or removed
+    QList<qsizetype> tabs;   // where tabs were dropped on the line under way
+
+
+    qsizetype i = 0;
+    while (i < n) {
+        // At most three characters are written for one read.
+        if (capacity - o < 8) {
+            text_.resize(capacity * 2);
+            out = reinterpret_cast<char16_t*>(text_.data());
+            capacity = text_.size();
+        }
+        // Most characters are only copied.
+        const qsizetype plainEnd = std::min(n, i + (capacity - o - 8) / 3);
+        char16_t c = 0;
+        while (i < plainEnd) {
+            c = src[i];
+            const quint8 k = classes[c];
+            if (k == kSpecial)
+                break;
+            c = k == kUnheld ? u'?' : c;
+            characters |= kChars.bits[c < 0x80 ? c : 0x80];
+            out[o++] = c;
+            ++i;
+        }
+        if (i >= plainEnd)
+            continue;
+        ++i;
+        if (c >= 0x80) {
+            if (QChar::isSurrogate(c)) {
+                // What the code page cannot hold (a surrogate pair is one
+                // character) becomes "?".
+                if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(src[i]))
+                    ++i;
+                c = u'?';
+            }
+            characters |= bitsOfWide(c);
+            out[o++] = c;
+            continue;
+        }
+        characters |= kChars.bits[c];
+        bool lineEnds = false;
+        switch (c) {
+        case u'&':
+            if (n - i >= 4 && src[i] == u'a' && src[i + 1] == u'm' && src[i + 2] == u'p' && src[i + 3] == u';')
+                i += 4;
+            out[o++] = c;
+            break;
+        case u';':
+            out[o++] = c;
+            if (afterNul)
+                break;
+            if (o - lineStart >= 6 && exactAt(out + o - 6, out + o, "&nbsp;")
+                && (tabs.isEmpty() || tabs.last() <= o - 6)) {
+                o -= 6;
+            } else if (o - lineStart >= 4 && out[o - 4] == u'&' && out[o - 2] == u't'
+                       && (out[o - 3] == u'l' || out[o - 3] == u'g')
+                       && (tabs.isEmpty() || tabs.last() <= o - 4)) {
+                out[o - 4] = out[o - 3] == u'l' ? u'[' : u']';
+                o -= 3;
+            }
+            break;
+        case u'\t':
+            if (afterNul)
+                out[o++] = c;
+            else
+                tabs.append(o);
+            break;
+        case u'\0':
+            afterNul = true;
+            out[o++] = c;
+            break;
+        case u'>':
+            if (firstGreater < 0)
+                firstGreater = o - lineStart;
+            out[o++] = c;
+            if (endsWithClosingTag(out + lineStart, out + o))
+                lineEnds = true;
+            break;
+        case u'\r':
+            lineEnds = true;
+            break;
+        case u'\n':
+            // The LF of a CR LF ends no second line.
+            if (o > 0 && out[o - 1] == u'\r') {
+                out[o++] = c;
+                lineStart = o;
+            } else {
+                lineEnds = true;
+            }
+            break;
+        default:
+            out[o++] = c;
+            break;
+        }
+        if (lineEnds) {
+            o = endLine(lineStart, o, characters, firstGreater);
+            firstGreater = -1;
+            out = reinterpret_cast<char16_t*>(text_.data());
+            capacity = text_.size();
+            characters = 0;
+            if (!tabs.isEmpty())
+                tabs.clear();
+            // The break: CR LF after a closing tag, else the CR or LF read.
+            if (c == u'>') {
+                out[o++] = u'\r';
+                out[o++] = u'\n';
+            } else {
+                out[o++] = c;
+            }
+            lineStart = o;
+        }
+    }
+    if (lineStart < o)
+        o = endLine(lineStart, o, characters, firstGreater);
+    text_.truncate(o);
+}
+
+// The line [start, end) ends the text written so far. A line break goes
+// before every "onclick=" and every "<input" or "<INPUT" in it (these
+// cannot overlap), and each piece is a line. Returns the new end of the
+// text.
+qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater)
+{
+    QVarLengthArray<qsizetype, 8> breaks;
+    constexpr quint64 onclick = bitsOf("onclick="), input = bitsOf("<input");
+    if ((characters & onclick) == onclick || (characters & input) == input) {
+        const char16_t* text = reinterpret_cast<const char16_t*>(text_.constData());
+        for (qsizetype p = start; p < end; ++p) {
+            const char16_t* at = text + p;
+            if ((*at == u'o' && exactAt(at, text + end, "onclick="))
+                || (*at == u'<' && (exactAt(at, text + end, "<input") || exactAt(at, text + end, "<INPUT"))))
+                breaks.append(p);
+        }
+    }
+    if (breaks.isEmpty()) {
+        addLine(start, end - start, characters, firstGreater);
+        return end;
+    }
+    const qsizetype added = 2 * breaks.size();
+    if (text_.size() < end + added + 8)
+        text_.resize(2 * (end + added + 8));
+    char16_t* text = reinterpret_cast<char16_t*>(text_.data());
+    // From the last piece to the first, each moved by the breaks before it.
+    qsizetype pieceEnd = end;
+    for (qsizetype k = breaks.size() - 1; k >= 0; --k) {
+        const qsizetype shift = 2 * (k + 1);
+        std::memmove(text + breaks[k] + shift, text + breaks[k], size_t(pieceEnd - breaks[k]) * sizeof(char16_t));
+        text[breaks[k] + shift - 2] = u'\r';
+        text[breaks[k] + shift - 1] = u'\n';
+        pieceEnd = breaks[k];
+    }
+    // The pieces keep the line's characters: a superset is enough.
+    addLine(start, breaks[0] - start, characters, -1);
+    for (qsizetype k = 0; k < breaks.size(); ++k) {
+        const qsizetype from = breaks[k] + 2 * (k + 1);
+        const qsizetype to = k + 1 < breaks.size() ? breaks[k + 1] + 2 * (k + 1) : end + added;
+        addLine(from, to - from, characters, -1);
+    }
+    return end + added;
+}
+
+void PageReading::addLine(qsizetype start, qsizetype size, quint64 characters, qsizetype firstGreater)
+{
+    if (firstGreater >= 0 && firstGreater < (qsizetype(1) << (64 - kGreaterShift)) - 1)
+        characters |= quint64(firstGreater + 1) << kGreaterShift;
+    // Whether a character above the blank is left, exactly: one taken off
+    // again ("&nbsp;") left its bit.
+    if (characters & kAboveBlank) {
+        const char16_t* p = reinterpret_cast<const char16_t*>(text_.constData()) + start;
+        const char16_t* e = p + size;
+        while (p < e && *p <= 0x20)
+            ++p;
+        if (p == e)
+            characters &= ~kAboveBlank;
+    }
+    if (lineCount_ == lineCapacity_) {
+        std::unique_ptr<Line[]> more(new Line[size_t(2 * lineCapacity_)]);
+        std::copy(lines_.get(), lines_.get() + lineCount_, more.get());
+        lines_ = std::move(more);
+        lineCapacity_ *= 2;
+    }
+    lines_[lineCount_++] = {start, size, characters};
+}
+
+bool PageReading::hasNul(qsizetype i) const
+{
+    return (lines_[i].characters & kNul) && line(i).contains(QChar(0));
+}
+
+namespace {
+
+// A word of the parsers, ASCII in lower case, with its characters' bits.
+struct WordSpec {
+    const char* text;
+    qsizetype size;
+    quint64 bits;
+};
+
+constexpr WordSpec spec(const char* text)
+{
+    qsizetype n = 0;
+    while (text[n])
+        ++n;
+    return {text, n, bitsOf(text)};
+}
+
+// In the order of PageReading::Word; the two kanji words are looked for
+// apart.
+constexpr WordSpec kWords[] = {
+    spec("href="), spec("hyojicard"), spec("pageno"), spec(""), spec("taisyoym"), spec("javascript"),
+    spec("onclick"), spec("gopage"), spec("submitpage"), spec("checkbox"), spec("ckb"), spec("normal2"),
+    spec("<h2"), spec("meisaicaption"), spec("meisaivalue"), spec("meisaivalue_biko"), spec("</table"),
+};
+
+} // namespace
+
+const quint64 PageReading::kWordBits[] = {
+    kWords[0].bits,  kWords[1].bits,  kWords[2].bits,  kTsugi | kPage,   kWords[4].bits,  kWords[5].bits,
+    kWords[6].bits,  kWords[7].bits,  kWords[8].bits,  kWords[9].bits,   kWords[10].bits, kWords[11].bits,
+    kWords[12].bits, kWords[13].bits, kWords[14].bits, kWords[15].bits,  kWords[16].bits, kMei,
+};
+
+bool PageReading::holds(qsizetype i, Word word) const
+{
+    switch (word) {
+    case Word::NextPage:
+        return line(i).contains(QStringView(u"次頁"));
+    case Word::NoStatements:
+        return line(i).contains(QStringView(kNoStatementNotice));
+    default:
+        break;
+    }
+    const Line& l = lines_[i];
+    const WordSpec& w = kWords[int(word)];
+    const char16_t* b = reinterpret_cast<const char16_t*>(text_.constData()) + l.start;
+    return ::holds(b, b + l.size, w.text, w.size);
+}
+
+bool PageReading::errorPage() const
+{
+    constexpr quint64 bits = bitsOf("class=error");
+    for (qsizetype i = 0; i < lineCount_; ++i) {
+        const Line& l = lines_[i];
+        if ((l.characters & bits) != bits)
+            continue;
+        const char16_t* b = reinterpret_cast<const char16_t*>(text_.constData()) + l.start;
+        if (holdsExactly(b, b + l.size, "class=\"error") || holdsExactly(b, b + l.size, "class=error"))
+            return true;
+    }
+    return false;
+}
+
+QStringList PageReading::lines() const
+{
+    QStringList out;
+    out.reserve(lineCount_);
+    for (qsizetype i = 0; i < lineCount(); ++i)
+        out.append(line(i).toString());
+    return out;
+}
+
+// ------------------------------------------------------------------- links
 
 namespace {
 
@@ -325,23 +750,24 @@ void storeLink(NameValueList& map, const QString& line)
 
 } // namespace
 
-void ParseLinks(const QString& html, NameValueList& linkMap, bool debugMode,
+void ParseLinks(const PageReading& page, NameValueList& linkMap, bool debugMode,
                 const QString& dataFolder)
 {
+    using W = PageReading::Word;
     QStringList lines;
-    for (const QString& line : splitLines(pageText(html))) {
-        const QString l = lowerAscii(line);
-        if (TrimBoth(l).isEmpty())
+    for (qsizetype i = 0; i < page.lineCount(); ++i) {
+        if (!page.hasContent(i))
             continue;
         bool keep;
-        if (l.contains(QLatin1String("href=")) || l.contains(QLatin1String("hyojicard")))
+        if (page.has(i, W::Href) || page.has(i, W::HyojiCard))
             keep = true;
-        else if (l.contains(QLatin1String("pageno")))
-            keep = l.contains(QStringLiteral("次頁"));
+        else if (page.has(i, W::PageNo))
+            keep = page.has(i, W::NextPage);
         else
-            keep = containsAny(l, {"taisyoym", "javascript", "onclick", "gopage", "submitpage"});
+            keep = page.has(i, W::TaisyoYm) || page.has(i, W::JavaScript) || page.has(i, W::OnClick)
+                || page.has(i, W::GoPage) || page.has(i, W::SubmitPage);
         if (keep) {
-            const QString t = linkText(line);
+            const QString t = linkText(page.line(i).toString());
             if (!t.isEmpty())
                 lines.append(t);
         }
@@ -364,16 +790,18 @@ void ParseLinks(const QString& html, NameValueList& linkMap, bool debugMode,
     dumpLines(debugMode, dataFolder, "HTML_Func(use).txt", linkMap.entries());
 }
 
-void ParseCards(const QString& html, NameValueList& cardMap, bool debugMode,
+// ------------------------------------------------------------------- cards
+
+void ParseCards(const PageReading& page, NameValueList& cardMap, bool debugMode,
                 const QString& dataFolder)
 {
-    const QStringList lines = splitLines(pageText(html));
+    using W = PageReading::Word;
     bool first = true;
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        QString l = lowerAscii(lines.at(i));
-        if (!l.contains(QLatin1String("hyojicard")) || !l.contains(QLatin1String("checkbox"))
-            || !l.contains(QLatin1String("ckb")) || !l.contains(QLatin1String("normal2")))
+    for (qsizetype i = page.lineCount() - 1; i >= 0; --i) {
+        if (!page.has(i, W::HyojiCard) || !page.has(i, W::CheckBox) || !page.has(i, W::Ckb)
+            || !page.has(i, W::Normal2))
             continue;
+        QString l = lowerAscii(page.line(i));
         // The text after the normal2 element becomes the value of "normal2".
         l = ReplaceAll(l, QStringLiteral("=normal2>"), QStringLiteral(" normal2="));
         l = ReplaceAll(l, QStringLiteral("<"), QStringLiteral(" "));
@@ -394,6 +822,8 @@ void ParseCards(const QString& html, NameValueList& cardMap, bool debugMode,
     dumpLines(debugMode, dataFolder, "HTML_ETCCARD.txt", cardMap.entries());
 }
 
+// ------------------------------------------------------------------- rows
+
 namespace {
 
 // A line of the normalised page that holds more than closing tags: an
@@ -407,15 +837,374 @@ bool hasOwnContent(const QString& lowerLine)
     return !TrimBoth(rest).isEmpty();
 }
 
+// "<BR>" or "<br>" at i.
+inline bool lineBreakTagAt(QStringView s, qsizetype i)
+{
+    if (s.size() - i < 4 || s[i] != u'<' || s[i + 3] != u'>')
+        return false;
+    const char16_t b = s[i + 1].unicode(), r = s[i + 2].unicode();
+    return (b == u'B' && r == u'R') || (b == u'b' && r == u'r');
+}
+
+// The raw record under way: the cells, each CleanCellText of its line
+// (already in the code page's view) with its blanks removed and a comma
+// after it, and where its commas stand.
+class RawRecord {
+public:
+    // Adds the cell of the line; `hasNul`: the line holds a NUL (tags are
+    // only looked for before it); `firstGreater`: where its first ">"
+    // stands (-1: not known).
+    void addCell(QStringView line, bool hasNul, qsizetype firstGreater)
+    {
+        const qsizetype n = line.size();
+        // Never longer than the line and its comma.
+        if (qsizetype(text_.size()) < size_ + n + 1)
+            text_.resize(size_t(2 * (size_ + n + 1)));
+        char16_t* out = text_.data();
+        qsizetype o = size_;
+        const qsizetype nul = hasNul ? line.indexOf(QChar(0)) : n;
+        const char16_t* s = line.utf16();
+        bool special = false;
+        bool tags = true; // a "<" without a ">" after it ends the removal of tags
+        qsizetype i = 0;
+        // A line that opens with a tag (not a line break) drops it up to its
+        // first ">", as no line-break tag can end before that.
+        if (firstGreater > 0 && firstGreater < nul && s[0] == u'<' && !lineBreakTagAt(line, 0)
+            && !(firstGreater >= 3 && lineBreakTagAt(line, firstGreater - 3)))
+            i = firstGreater + 1;
+        while (i < n) {
+            const char16_t c = s[i];
+            if (c == u'<') {
+                if (lineBreakTagAt(line, i)) {
+                    commas_.append(o);
+                    out[o++] = u',';
+                    i += 4;
+                    continue;
+                }
+                if (tags && i < nul) {
+                    // The tag runs to the first ">" that does not close a
+                    // line-break tag (those became value separators first).
+                    qsizetype j = i + 1;
+                    for (;; ++j) {
+                        while (j < nul && s[j] != u'>')
+                            ++j;
+                        if (j >= nul || j < 3 || !lineBreakTagAt(line, j - 3))
+                            break;
+                    }
+                    if (j < nul) {
+                        i = j + 1;
+                        continue;
+                    }
+                    tags = false;
+                }
+            }
+            ++i;
+            if (c == u',' || c == u' ')
+                continue;
+            // Comma text reads these its own way.
+            special = special || c < 0x20 || c == u'"';
+            out[o++] = c;
+        }
+        commas_.append(o);
+        out[o++] = u',';
+        size_ = o;
+        special_ = special_ || special;
+    }
+
+    bool isEmpty() const { return size_ == 0; }
+    QStringView text() const { return QStringView(text_.data(), size_); }
+    // Holds a double quote or a character below the blank.
+    bool special() const { return special_; }
+    // Value k of the plain record (k from 0).
+    QStringView value(qsizetype k) const
+    {
+        if (k >= commas_.size())
+            return QStringView();
+        const qsizetype from = k == 0 ? 0 : commas_[k - 1] + 1;
+        return QStringView(text_.data() + from, commas_[k] - from);
+    }
+    void clear()
+    {
+        size_ = 0;
+        special_ = false;
+        commas_.clear();
+    }
+
+private:
+    std::vector<char16_t> text_ = std::vector<char16_t>(1024);
+    qsizetype size_ = 0;
+    bool special_ = false;
+    QVarLengthArray<qsizetype, 32> commas_;
+};
+
+// Texts met before on the page, shared instead of made again: the values of
+// a statement repeat (vehicle, card, days, toll gates, amounts).
+class TextCache {
+public:
+    QString get(QStringView text)
+    {
+        if (text.isEmpty())
+            return QString();
+        const size_t h = qHash(text);
+        Slot& slot = slots_[h % kSlots];
+        if (slot.hash != h || slot.text != text) {
+            slot.hash = h;
+            slot.text = text.toString();
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr size_t kSlots = 509;
+    struct Slot {
+        size_t hash = 0;
+        QString text;
+    };
+    Slot slots_[kSlots];
+};
+
+// The characters that ZenToHan changes.
+const std::bitset<0x10000>& zenHanDomain()
+{
+    static const std::bitset<0x10000> domain = [] {
+        QString all(0x10000, Qt::Uninitialized);
+        for (int c = 0; c < 0x10000; ++c)
+            all[c] = QChar(char16_t(c));
+        const QString han = ZenToHan(all);
+        std::bitset<0x10000> d;
+        for (int c = 0; c < 0x10000; ++c)
+            if (han[c] != all[c])
+                d.set(size_t(c));
+        return d;
+    }();
+    return domain;
+}
+
+QString noQuotes(QString s)
+{
+    // As the program's CSV form writes a double quote.
+    if (s.contains(u'"'))
+        s.replace(u'"', u'~');
+    return s;
+}
+
+// The raw fields of one record, numbered as the row table counts them.
+class RawFields {
+public:
+    RawFields(const RawRecord& record, bool shortLayout)
+        : shortLayout_(shortLayout), special_(record.special())
+    {
+        if (special_) {
+            // Comma text reads quotes, control characters and a NUL its
+            // own way.
+            owned_ = CommaTextSplit(u',' + record.text().toString() + QString(17, u','));
+            for (qsizetype k = 0; k < kCount && k < owned_.size(); ++k)
+                values_[k] = owned_[k];
+            return;
+        }
+        // Plain values between commas; the first, before the record, is
+        // empty.
+        for (qsizetype k = 1; k < kCount; ++k)
+            values_[k] = record.value(k - 1);
+    }
+
+    // Raw field k (0..17). The short layout lacks the three further
+    // amounts (fields 10 to 12, "0" each) and the remark (16, empty).
+    QStringView operator[](int k) const
+    {
+        if (!shortLayout_)
+            return values_[k];
+        if (k < 10)
+            return values_[k];
+        if (k <= 12)
+            return u"0";
+        if (k <= 15)
+            return values_[k - 3];
+        if (k == 16)
+            return QStringView();
+        return values_[k - 4];
+    }
+    // Values may hold what a plain record cannot: blanks, control
+    // characters, double quotes.
+    bool special() const { return special_; }
+
+private:
+    static constexpr qsizetype kCount = 18;
+    QStringView values_[kCount];
+    QStringList owned_;
+    bool shortLayout_;
+    bool special_;
+};
+
+// The values of the raw fields made into the row's values.
+class RowValues {
+public:
+    explicit RowValues(const NameValueList& cardMap) : cardMap_(cardMap), thisYear_(Clock::Today().year()) {}
+
+    // A value as it stands on the page.
+    QString plain(QStringView raw) { return texts_.get(raw); }
+
+    // A raw date field as "yyyy/mm/dd"; false when it is no valid date
+    // (the text is then kept as it was).
+    bool date(QStringView raw, QString* out)
+    {
+        if (plainDate(raw)) {
+            *out = texts_.get(raw);
+            return true;
+        }
+        QString d = raw.toString();
+        const bool ok = !d.isEmpty() && NormalizeDateInput(d);
+        *out = ok ? d : raw.toString();
+        return ok;
+    }
+
+    QString time(QStringView raw)
+    {
+        char16_t t[5];
+        if (plainTime(raw, t))
+            return texts_.get(QStringView(t, 5));
+        QString n = raw.toString();
+        if (!n.isEmpty() && NormalizeTimeInput(n))
+            return n;
+        return raw.toString();
+    }
+
+    // ZenToHan, then TrimRightZen.
+    QString text(QStringView raw, bool special)
+    {
+        if (special)
+            return TrimRightZen(ZenToHan(raw.toString()));
+        // No blanks or control characters here: TrimRightZen only drops
+        // trailing full-width blanks.
+        const std::bitset<0x10000>& zen = zenHanDomain();
+        for (QChar c : raw) {
+            if (zen.test(c.unicode())) {
+                QString t = ZenToHan(raw.toString());
+                while (t.endsWith(QChar(0x3000)))
+                    t.chop(1);
+                // A full-width double quote became a plain one.
+                return noQuotes(t);
+            }
+        }
+        while (raw.endsWith(QChar(0x3000)))
+            raw.chop(1);
+        return texts_.get(raw);
+    }
+
+    // KeepNumeric, read as an integer (0 when it is none), in decimal.
+    QString amount(QStringView raw)
+    {
+        char16_t kept[24];
+        qsizetype n = 0;
+        for (QChar ch : raw) {
+            const char16_t c = ch.unicode();
+            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-') {
+                if (n == 21)
+                    return QStringLiteral("0"); // longer than any integer
+                kept[n++] = c;
+            }
+        }
+        int v = 0;
+        if (!readInt32(QStringView(kept, n), &v) || v == 0)
+            return QStringLiteral("0");
+        // In decimal, with a minus when negative.
+        char16_t digits[12];
+        qsizetype at = 12;
+        qint64 rest = v < 0 ? -qint64(v) : v;
+        while (rest > 0) {
+            digits[--at] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        }
+        if (v < 0)
+            digits[--at] = u'-';
+        return texts_.get(QStringView(digits + at, 12 - at));
+    }
+
+    // The card number behind a label of the card map, else the label.
+    QString card(QStringView label)
+    {
+        if (cardMap_.isEmpty())
+            return texts_.get(label);
+        if (!looked_ || label != lastLabel_) {
+            looked_ = true;
+            lastLabel_ = label.toString();
+            const int i = cardMap_.indexOfName(lastLabel_);
+            lastCard_ = i < 0 ? lastLabel_ : cardMap_.valueAt(i);
+        }
+        return lastCard_;
+    }
+
+private:
+    // "yyyy/mm/dd" of a real date within a hundred years of this one, which
+    // NormalizeDateInput gives back as it is.
+    bool plainDate(QStringView d) const
+    {
+        if (d.size() != 10 || d[4] != u'/' || d[7] != u'/')
+            return false;
+        int v[3] = {0, 0, 0};
+        const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+        for (int k = 0; k < 3; ++k) {
+            for (int i = from[k]; i < to[k]; ++i) {
+                const char16_t c = d[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return false;
+                v[k] = v[k] * 10 + (c - u'0');
+            }
+        }
+        // A year written with two leading zeros goes through the century
+        // window.
+        if (v[0] < 100)
+            return false;
+        return QDate::isValid(v[0], v[1], v[2]) && v[0] >= thisYear_ - 100 && v[0] <= thisYear_ + 100;
+    }
+
+    // "h:mm" or "hh:mm" of a valid time, in NormalizeTimeInput's form.
+    static bool plainTime(QStringView t, char16_t* out)
+    {
+        const qsizetype n = t.size();
+        if ((n != 4 && n != 5) || t[n - 3] != u':')
+            return false;
+        int h = 0, m = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i == n - 3)
+                continue;
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            (i < n - 3 ? h : m) = (i < n - 3 ? h : m) * 10 + (c - u'0');
+        }
+        if (h > 24 || m > 59)
+            return false;
+        out[0] = h < 10 ? u' ' : char16_t(u'0' + h / 10);
+        out[1] = char16_t(u'0' + h % 10);
+        out[2] = u':';
+        out[3] = char16_t(u'0' + m / 10);
+        out[4] = char16_t(u'0' + m % 10);
+        return true;
+    }
+
+    const NameValueList& cardMap_;
+    const int thisYear_;
+    bool looked_ = false;
+    QString lastLabel_, lastCard_;
+    TextCache texts_;
+};
+
 } // namespace
 
-void ParseStatementRows(const QString& html, PageParseState& st)
+void ParseStatementRows(const PageReading& page, PageParseState& st)
 {
+    using W = PageReading::Word;
     st.PageRows.clear();
     st.StatementComplete = false;
 
-    QStringList records;
-    QStringList pending;
+    RowValues values(st.CardMap);
+    const bool shortLayout = st.SearchMode == QLatin1String("C");
+    QStringList records;    // the raw records, for the debug dump
+    qsizetype recordCount = 0;
+    RawRecord record;       // the cells pending
+    FetchedUsageRows rows;
+    rows.reserve(128);
     // Whether the page arrived whole: a browser closes the elements of a
     // document cut off on the way, so only what follows the statement
     // table (its closing tag, then anything of the page's own: a tag that
@@ -424,79 +1213,87 @@ void ParseStatementRows(const QString& html, PageParseState& st)
     bool notice = false;
     bool tableClosed = false;
     bool contentAfterTable = false;
-    for (const QString& line : splitLines(pageText(html))) {
-        const QString l = lowerAscii(line);
-        if (line.contains(kNoStatementNotice))
+    for (qsizetype i = 0; i < page.lineCount(); ++i) {
+        // Nothing of a line without content counts here.
+        if (!page.hasContent(i))
+            continue;
+        if (page.has(i, W::NoStatements))
             notice = true;
-        if (TrimBoth(l).isEmpty() || l.contains(QLatin1String("<h2"))
-            || l.contains(QLatin1String("meisaicaption")) || !l.contains(QLatin1String("meisaivalue"))) {
-            if (tableClosed && !contentAfterTable && hasOwnContent(l))
+        if (!page.has(i, W::MeisaiValue) || page.has(i, W::Heading2) || page.has(i, W::MeisaiCaption)) {
+            if (tableClosed && !contentAfterTable && hasOwnContent(lowerAscii(page.line(i))))
                 contentAfterTable = true;
-            if (l.contains(QLatin1String("</table")) && (!records.isEmpty() || !pending.isEmpty()))
+            if ((recordCount > 0 || !record.isEmpty()) && page.has(i, W::TableEnd))
                 tableClosed = true;
             continue;
         }
         tableClosed = false;
         contentAfterTable = false;
-        pending.append(CleanCellText(line));
-        if (l.contains(QLatin1String("meisaivalue_biko"))) {
-            QString rec;
-            for (const QString& cell : pending) {
-                QString c = cell;
-                c.remove(u' ');
-                rec += c;
-                rec += u',';
-            }
-            records.append(rec);
-            pending.clear();
-        }
-    }
-    dumpLines(st.DebugMode, st.DataFolder, "HTML_Text_1.txt", records);
-    st.StatementComplete = records.isEmpty() ? notice && pending.isEmpty()
-                                             : pending.isEmpty() && tableClosed && contentAfterTable;
-
-    FetchedUsageRows rows;
-    for (const QString& rec : records) {
-        QStringList f = CommaTextSplit(u',' + rec + QString(17, u','));
-        // An open double quote or a NUL can end the comma text early.
-        while (f.size() < 18)
-            f.append(QString());
-        if (st.SearchMode == QLatin1String("C")) {
-            // The short layout lacks the three further amounts and the remark.
-            f.insert(10, QStringLiteral("0"));
-            f.insert(11, QStringLiteral("0"));
-            f.insert(12, QStringLiteral("0"));
-            f.insert(16, QString());
-        }
-
-        bool exitDateValid = false;
-        for (int i : {1, 4}) {
-            QString d = f[i];
-            const bool ok = !d.isEmpty() && NormalizeDateInput(d);
-            if (ok)
-                f[i] = d;
-            if (i == 4)
-                exitDateValid = ok;
-        }
-        for (int i : {2, 5}) {
-            QString t = f[i];
-            if (!t.isEmpty() && NormalizeTimeInput(t))
-                f[i] = t;
-        }
-        for (int i : {3, 6, 16, 17})
-            f[i] = TrimRightZen(ZenToHan(f[i]));
-        for (int i = 7; i <= 12; ++i)
-            f[i] = amountText(f[i]);
-        if (st.CardMap.contains(f[15]))
-            f[15] = st.CardMap.value(f[15]);
-
-        if (!exitDateValid)
+        record.addCell(page.line(i), page.hasNul(i), page.firstGreater(i));
+        if (!page.has(i, W::MeisaiBiko))
             continue;
-        for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 17})
-            f[i].replace(u'"', u'~');
-        rows.append({f[14], f[15], f[4], f[5], f[3], f[6], f[9], f[13], VehicleClassName(f[13]), QString(), f[1],
-                     f[2], f[7], f[8], f[17], f[16]});
+
+        ++recordCount;
+        if (st.DebugMode)
+            records.append(record.text().toString());
+        const RawFields f(record, shortLayout);
+        QString exitDate;
+        // Only a row with a valid exit date is made.
+        if (values.date(f[4], &exitDate)) {
+            FetchedUsageRow& row = rows.emplaceBack();
+            row.exitDate = exitDate;
+            row.vehicleNo = values.plain(f[14]);
+            row.cardNo = values.card(f[15]);
+            row.exitTime = values.time(f[5]);
+            row.entryGate = values.text(f[3], f.special());
+            row.exitGate = values.text(f[6], f.special());
+            row.tollPaid = values.amount(f[9]);
+            row.classCode = values.plain(f[13]);
+            int code = 0;
+            if (readInt32(f[13], &code))
+                row.className = VehicleClassName(code);
+            values.date(f[1], &row.entryDate);
+            row.entryTime = values.time(f[2]);
+            row.tollBeforeDiscount = values.amount(f[7]);
+            row.etcDiscount = values.amount(f[8]);
+            row.noteExplanation = values.text(f[17], f.special());
+            row.remark = values.text(f[16], f.special());
+            // A double quote of the page reads as "~", as the program's CSV
+            // form has it.
+            if (f.special())
+                for (QString FetchedUsageRow::*v : kFetchedUsageValues)
+                    row.*v = noQuotes(std::move(row.*v));
+        }
+        record.clear();
     }
+    st.StatementComplete = recordCount == 0 ? notice && record.isEmpty()
+                                            : record.isEmpty() && tableClosed && contentAfterTable;
     st.PageRows = rows;
-    dumpLines(st.DebugMode, st.DataFolder, "HTML_Text_2.txt", FetchedUsageTexts(rows));
+    if (st.DebugMode) {
+        dumpLines(true, st.DataFolder, "HTML_Text_1.txt", records);
+        dumpLines(true, st.DataFolder, "HTML_Text_2.txt", FetchedUsageTexts(rows));
+    }
+}
+
+// ------------------------------------------------------------------- page
+
+void ParsePage(PageParseState& st)
+{
+    st.PageParsed = false;
+    st.ErrorPage = false;
+    st.StatementComplete = false;
+    if (st.DebugMode)
+        dumpLines(true, st.DataFolder, "HTML_source(1befor).txt", splitLines(st.PageHtml));
+
+    const PageReading page(st.PageHtml);
+    st.PageHtml = page.text();
+    if (st.DebugMode)
+        dumpLines(true, st.DataFolder, "HTML_source(2after).txt", page.lines());
+    st.ErrorPage = page.errorPage();
+
+    ParseLinks(page, st.LinkMap, st.DebugMode, st.DataFolder);
+    if (!st.ErrorPage) {
+        ParseCards(page, st.CardMap, st.DebugMode, st.DataFolder);
+        ParseStatementRows(page, st);
+    }
+    st.PageParsed = true;
 }

@@ -1,14 +1,18 @@
 // The statement service's pages turned into what the fetch conversation
 // needs: the link map (page scripts and link addresses by key), the card map
-// (card label = card number) and the page rows (one FetchedUsageRow text per
-// toll passage). Pure text work: no browser, no network.
+// (card label = card number) and the page rows (one FetchedUsageRow per toll
+// passage). Pure text work: no browser, no network.
 #pragma once
 
 #include "core/fetch/FetchedUsageRow.h"
 #include "core/text/NameValueList.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <memory>
 
 // The parser's fields of the fetch window.
 struct PageParseState {
@@ -36,21 +40,99 @@ QString VehicleClassName(int code);
 // text is never searched again. Linear in the length of s.
 QString ReplaceOnePass(const QString& s, const QString& oldText, const QString& newText);
 
-// Normalises state.PageHtml and parses it into the link map and, unless it
-// is an error page, the card map and the page rows.
+// One reading of a page, made once and read by every parser: the body HTML
+// in its normalised form (entities decoded, tabs gone, a line break after
+// each closing cell, row, table, list, link and span tag and before each
+// input and onclick), split into lines, each line marked with the words the
+// parsers look for (ASCII letters in either case).
+class PageReading {
+public:
+    enum class Word {
+        Href,           // "href="
+        HyojiCard,      // "hyojicard"
+        PageNo,         // "pageno"
+        NextPage,       // "次頁"
+        TaisyoYm,       // "taisyoym"
+        JavaScript,     // "javascript"
+        OnClick,        // "onclick"
+        GoPage,         // "gopage"
+        SubmitPage,     // "submitpage"
+        CheckBox,       // "checkbox"
+        Ckb,            // "ckb"
+        Normal2,        // "normal2"
+        Heading2,       // "<h2"
+        MeisaiCaption,  // "meisaicaption"
+        MeisaiValue,    // "meisaivalue"
+        MeisaiBiko,     // "meisaivalue_biko"
+        TableEnd,       // "</table"
+        NoStatements,   // the service's notice that a search found nothing
+    };
+
+    explicit PageReading(const QString& bodyHtml);
+
+    const QString& text() const { return text_; }
+    qsizetype lineCount() const { return lineCount_; }
+    QStringView line(qsizetype i) const
+    {
+        return QStringView(text_).mid(lines_[i].start, lines_[i].size);
+    }
+    // The line holds a character above the blank.
+    bool hasContent(qsizetype i) const { return lines_[i].characters & kAboveBlankBit; }
+    // The line holds the word (its ASCII letters in either case).
+    bool has(qsizetype i, Word word) const
+    {
+        // Most lines lack some character of the word.
+        const quint64 bits = kWordBits[int(word)];
+        return (lines_[i].characters & bits) == bits && holds(i, word);
+    }
+    // The line holds a NUL.
+    bool hasNul(qsizetype i) const;
+    // Where the first ">" of the line stands, or -1 when it is not known.
+    qsizetype firstGreater(qsizetype i) const { return qsizetype(lines_[i].characters >> kGreaterShift) - 1; }
+    // The page is a service error page: its text says class="error or
+    // class=error, letter case as written.
+    bool errorPage() const;
+    QStringList lines() const;
+
+    // The bit of a line's characters that stands for any above the blank.
+    static constexpr quint64 kAboveBlankBit = quint64(1) << 32;
+
+private:
+    struct Line {
+        qsizetype start;
+        qsizetype size;
+        // Which characters the line may hold (see the source) and, above
+        // kGreaterShift, where its first ">" stands plus one (0: not known).
+        quint64 characters;
+    };
+    static constexpr int kGreaterShift = 40;
+    qsizetype endLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater);
+    void addLine(qsizetype start, qsizetype size, quint64 characters, qsizetype firstGreater);
+    bool holds(qsizetype i, Word word) const;
+
+    static const quint64 kWordBits[];
+
+    QString text_;
+    std::unique_ptr<Line[]> lines_;
+    qsizetype lineCount_ = 0;
+    qsizetype lineCapacity_ = 0;
+};
+
+// Normalises state.PageHtml, reads it once and parses that reading into the
+// link map and, unless it is an error page, the card map and the page rows.
 void ParsePage(PageParseState& state);
 
-// Updates the link map in place from the (normalised) page text.
-void ParseLinks(const QString& html, NameValueList& linkMap, bool debugMode = false,
+// Updates the link map in place from the page.
+void ParseLinks(const PageReading& page, NameValueList& linkMap, bool debugMode = false,
                 const QString& dataFolder = QString());
 
 // Replaces the card map when the page shows card check boxes.
-void ParseCards(const QString& html, NameValueList& cardMap, bool debugMode = false,
+void ParseCards(const PageReading& page, NameValueList& cardMap, bool debugMode = false,
                 const QString& dataFolder = QString());
 
 // Replaces state.PageRows by the page's statement rows and sets
 // state.StatementComplete; reads state.SearchMode and state.CardMap.
-void ParseStatementRows(const QString& html, PageParseState& state);
+void ParseStatementRows(const PageReading& page, PageParseState& state);
 
 // One cell's HTML as plain text; a line-break tag becomes a comma (a value
 // separator of the raw record), commas of the text are dropped.
