@@ -122,6 +122,17 @@ TEST_F(PageParserTest, NormalisesEntitiesAndBreaksLinesAtTags)
         {"x<INPUT a><input b>", "x\r\n<INPUT a>\r\n<input b>"},
         {"<A href=\"#\" onclick=\"f();\">", "<A href=\"#\" \r\nonclick=\"f();\">"},
         {"<Input x><Span>y</Span>", "<Input x><Span>y</Span>"},
+        // The steps in their order, each on the whole result of the one
+        // before: "&nbsp;" goes until none is left, then the tabs, then the
+        // line breaks.
+        {"&nb&nbsp;sp;x", "x"},
+        {"&amp;nbsp;x", "x"},
+        {"&l&gt;t;", "&l]t;"},
+        {"&nb\tsp;", "&nbsp;"},
+        {"x<in\tput>", "x\r\n<input>"},
+        {"on&nbsp;click=", "\r\nonclick="},
+        {"</T\tD>y", "</TD>\r\ny"},
+        {"a\r&nbsp;\nb", "a\r\nb"},
     };
     for (const auto& c : cases) {
         PageParseState st;
@@ -130,6 +141,10 @@ TEST_F(PageParserTest, NormalisesEntitiesAndBreaksLinesAtTags)
         EXPECT_TRUE(st.PageParsed);
         EXPECT_FALSE(st.ErrorPage);
     }
+    // After a NUL only "&amp;" and the line breaks apply.
+    PageParseState st;
+    Parse(st, QString("a") + QChar(0) + "&nbsp;\t&lt;&amp;</TD>");
+    EXPECT_EQ(st.PageHtml, QString("a") + QChar(0) + "&nbsp;\t&lt;&</TD>\r\n");
 }
 
 TEST_F(PageParserTest, CharactersWithoutShiftJisFormBecomeQuestionMarks)
