@@ -183,6 +183,8 @@ constexpr quint64 kTsugi = quint64(1) << 33;   // 次
 constexpr quint64 kPage = quint64(1) << 34;    // 頁
 constexpr quint64 kMei = quint64(1) << 35;     // 明
 constexpr quint64 kNul = quint64(1) << 36;
+// Not a character of a line: an ASCII character the normalisation acts on.
+constexpr quint64 kSpecialAscii = quint64(1) << 39;
 
 constexpr quint64 bitsOf(char c)
 {
@@ -227,6 +229,8 @@ struct CharTable {
         for (int c = 0x21; c < 128; ++c)
             bits[c] = kAboveBlank | bitsOf(char(c));
         bits[128] = kAboveBlank;
+        for (char c : {'&', ';', '\t', '\0', '>', '\r', '\n'})
+            bits[int(c)] |= kSpecialAscii;
     }
 };
 constexpr CharTable kChars;
@@ -294,16 +298,6 @@ bool holds(const char16_t* b, const char16_t* e, const char* word, qsizetype n)
     return false;
 }
 
-// Whether [b, e) holds `word`, letter case as written.
-template <qsizetype N>
-bool holdsExactly(const char16_t* b, const char16_t* e, const char (&word)[N])
-{
-    for (const char16_t* p = b; e - p >= N - 1; ++p)
-        if (*p == char16_t(word[0]) && exactAt(p, e, word))
-            return true;
-    return false;
-}
-
 // The tail of the text written so far (which ends at `end`) is the closing
 // tag `tag`, all in upper or all in lower case (`tag` is written in upper
 // case).
@@ -314,13 +308,14 @@ inline bool closingTagBefore(const char16_t* begin, const char16_t* end, const c
     if (end - begin < n)
         return false;
     const char16_t* p = end - n;
-    bool upper = true, lower = true;
-    for (qsizetype k = 0; k < n && (upper || lower); ++k) {
-        const char16_t t = char16_t(tag[k]);
-        upper = upper && p[k] == t;
-        lower = lower && p[k] == (char16_t(t - u'A') < 26 ? char16_t(t + 0x20) : t);
-    }
-    return upper || lower;
+    if (p[0] != u'<' || p[1] != u'/')
+        return false;
+    // The case of its first letter is the case of all.
+    const char16_t lower = char16_t(p[2]) - char16_t(tag[2]) == 0x20 ? 0x20 : 0;
+    for (qsizetype k = 2; k < n - 1; ++k)
+        if (p[k] != char16_t(tag[k] + lower))
+            return false;
+    return true;
 }
 
 // Whether the text written so far ends with one of the closing tags that
@@ -390,16 +385,29 @@ PageReading::PageReading(const QString& bodyHtml)
         // Most characters are only copied.
         const qsizetype plainEnd = std::min(n, i + (capacity - o - 8) / 3);
         char16_t c = 0;
-        while (i < plainEnd) {
-            c = src[i];
-            const quint8 k = classes[c];
-            if (k == kSpecial)
-                break;
-            c = k == kUnheld ? u'?' : c;
-            characters |= kChars.bits[c < 0x80 ? c : 0x80];
-            out[o++] = c;
-            ++i;
+        const char16_t* from = src + i;
+        const char16_t* const fromEnd = src + plainEnd;
+        char16_t* to = out + o;
+        while (from < fromEnd) {
+            c = *from;
+            if (c < 0x80) {
+                const quint64 bits = kChars.bits[c];
+                if (bits & kSpecialAscii)
+                    break;
+                characters |= bits;
+            } else {
+                const quint8 k = classes[c];
+                if (k == kSpecial)
+                    break;
+                if (k == kUnheld)
+                    c = u'?';
+                characters |= kAboveBlank;
+            }
+            *to++ = c;
+            ++from;
         }
+        i = from - src;
+        o = to - out;
         if (i >= plainEnd)
             continue;
         ++i;
@@ -415,7 +423,7 @@ PageReading::PageReading(const QString& bodyHtml)
             out[o++] = c;
             continue;
         }
-        characters |= kChars.bits[c];
+        characters |= kChars.bits[c] & ~kSpecialAscii;
         bool lineEnds = false;
         switch (c) {
         case u'&':
@@ -611,6 +619,12 @@ bool PageReading::holds(qsizetype i, Word word) const
     const Line& l = lines_[i];
     const WordSpec& w = kWords[int(word)];
     const char16_t* b = reinterpret_cast<const char16_t*>(text_.constData()) + l.start;
+    // A cell line says its class right before its first ">".
+    if (word == Word::MeisaiValue || word == Word::MeisaiBiko) {
+        const qsizetype gt = firstGreater(i);
+        if (gt >= w.size && wordAt(b + gt - w.size, b + gt, w.text, w.size))
+            return true;
+    }
     return ::holds(b, b + l.size, w.text, w.size);
 }
 
@@ -622,8 +636,15 @@ bool PageReading::errorPage() const
         if ((l.characters & bits) != bits)
             continue;
         const char16_t* b = reinterpret_cast<const char16_t*>(text_.constData()) + l.start;
-        if (holdsExactly(b, b + l.size, "class=\"error") || holdsExactly(b, b + l.size, "class=error"))
-            return true;
+        const char16_t* e = b + l.size;
+        // class=error or class="error, letter case as written.
+        for (const char16_t* p = b; e - p >= 11; ++p) {
+            if (*p != u'c' || !exactAt(p, e, "class="))
+                continue;
+            const char16_t* v = p[6] == u'"' ? p + 7 : p + 6;
+            if (exactAt(v, e, "error"))
+                return true;
+        }
     }
     return false;
 }
@@ -902,7 +923,7 @@ public:
             if (c == u',' || c == u' ')
                 continue;
             // Comma text reads these its own way.
-            special = special || c < 0x20 || c == u'"';
+            special |= (c < 0x20) | (c == u'"');
             out[o++] = c;
         }
         commas_.append(o);
@@ -945,7 +966,10 @@ public:
     {
         if (text.isEmpty())
             return QString();
-        const size_t h = qHash(text);
+        // Short texts: a plain multiplicative hash does.
+        size_t h = size_t(text.size());
+        for (QChar c : text)
+            h = h * 31 + c.unicode();
         Slot& slot = slots_[h % kSlots];
         if (slot.hash != h || slot.text != text) {
             slot.hash = h;
@@ -1079,11 +1103,16 @@ public:
         const std::bitset<0x10000>& zen = zenHanDomain();
         for (QChar c : raw) {
             if (zen.test(c.unicode())) {
+                // The same toll gate comes again and again.
+                if (raw == lastZen_)
+                    return lastHan_;
                 QString t = ZenToHan(raw.toString());
                 while (t.endsWith(QChar(0x3000)))
                     t.chop(1);
                 // A full-width double quote became a plain one.
-                return noQuotes(t);
+                lastZen_ = raw.toString();
+                lastHan_ = noQuotes(t);
+                return lastHan_;
             }
         }
         while (raw.endsWith(QChar(0x3000)))
@@ -1187,6 +1216,7 @@ private:
     const int thisYear_;
     bool looked_ = false;
     QString lastLabel_, lastCard_;
+    QString lastZen_, lastHan_;
     TextCache texts_;
 };
 
