@@ -1,7 +1,8 @@
 // A 100,000-row usage-history report (the car list design) made by the
-// report runner and rendered to PDF, each beside a floor measured in the
-// same run: building the row buffer against just walking the same query,
-// and rendering against drawing the same texts straight with QPainter.
+// report runner and rendered to PDF, each timed in turn with its floor:
+// building the row buffer against just walking the same query (its fields
+// read as text), and rendering against drawing the same texts straight with
+// QPainter.
 #include "core/database/Database.h"
 #include "core/database/SchemaUpgrader.h"
 #include "core/masters/DiscountNames.h"
@@ -27,9 +28,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -38,11 +36,6 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kCars = 40;
 constexpr int kDpi = 600;
-
-double Since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 struct BenchDb : BenchDatabase {
     BenchDb()
@@ -62,9 +55,6 @@ struct BenchDb : BenchDatabase {
 
 BenchDb* gDb = nullptr;
 reports::ReportRunner* gRunner = nullptr;
-// The walk and the build keep their best of three runs, so that a cold
-// cache or a busy machine weighs on neither.
-double gWalkSeconds = 1e9, gBuildSeconds = 1e9, gDrawSeconds = 0, gRenderSeconds = 0;
 
 QString Query()
 {
@@ -72,53 +62,51 @@ QString Query()
         + QStringLiteral("Order By H.CARNO,H.UDATE,H.UTIME");
 }
 
-// Floor (a): the same query walked, every field of the design read as text.
-void BM_WalkQueryFloor(benchmark::State& state)
+// The floor: the same query walked, every field of the design read as text.
+double WalkQuery()
 {
-    const QStringList fields{QStringLiteral("CARNO"), QStringLiteral("ETCCARD"), QStringLiteral("UDATE"),
-                             QStringLiteral("UTIME"), QStringLiteral("ICIN"), QStringLiteral("ICOUT"),
-                             QStringLiteral("PRICE"), QStringLiteral("CARTYPE"), QStringLiteral("TYPENAME"),
-                             QStringLiteral("NOTE")};
+    static const QStringList fields{QStringLiteral("CARNO"), QStringLiteral("ETCCARD"), QStringLiteral("UDATE"),
+                                    QStringLiteral("UTIME"), QStringLiteral("ICIN"), QStringLiteral("ICOUT"),
+                                    QStringLiteral("PRICE"), QStringLiteral("CARTYPE"), QStringLiteral("TYPENAME"),
+                                    QStringLiteral("NOTE")};
+    const auto t0 = std::chrono::steady_clock::now();
     qint64 chars = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        QSqlQuery q = DbExec(gDb->db, Query());
-        QList<int> at;
-        for (const QString& f : fields)
-            at << q.record().indexOf(f);
-        while (q.next())
-            for (int i : at)
-                chars += q.value(i).toString().size();
-        gWalkSeconds = std::min(gWalkSeconds, Since(t0));
-    }
+    QSqlQuery q = DbExec(gDb->db, Query());
+    QList<int> at;
+    for (const QString& f : fields)
+        at << q.record().indexOf(f);
+    while (q.next())
+        for (int i : at)
+            chars += q.value(i).toString().size();
     benchmark::DoNotOptimize(chars);
-    state.counters["rows_per_s"] = benchmark::Counter(kRows / gWalkSeconds);
+    return SecondsSince(t0);
+}
+
+// The row buffer of the car list, made by the report runner.
+double BuildRowBuffer()
+{
+    using namespace reports;
+    const auto t0 = std::chrono::steady_clock::now();
+    ReportRunner& r = *gRunner;
+    r.prepareReport(QStringLiteral("TOLVEX-C"), QString(), BuiltInDesignLines(), false);
+    r.keyFields = {QStringLiteral("CARNO")};
+    r.sortKeys = {MakeSortKey(QStringLiteral("H.CARNO"), QStringLiteral("1"), 1, true, false)};
+    r.makeOrderBy();
+    r.buildColumns();
+    WalkReportQuery(r, gDb->db, Query(), {},
+                    {[&r] { EmitSubtotals(r); }, [&r](const FieldLookup& f) { AddDetailRow(r, f); },
+                     [&r] { EmitGrandTotal(r, true); }});
+    return SecondsSince(t0);
 }
 
 void BM_BuildRowBuffer(benchmark::State& state)
 {
-    using namespace reports;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        ReportRunner& r = *gRunner;
-        r.prepareReport(QStringLiteral("TOLVEX-C"), QString(), BuiltInDesignLines(), false);
-        r.keyFields = {QStringLiteral("CARNO")};
-        r.sortKeys = {MakeSortKey(QStringLiteral("H.CARNO"), QStringLiteral("1"), 1, true, false)};
-        r.makeOrderBy();
-        r.buildColumns();
-        WalkReportQuery(r, gDb->db, Query(), {},
-                        {[&r] { EmitSubtotals(r); }, [&r](const FieldLookup& f) { AddDetailRow(r, f); },
-                         [&r] { EmitGrandTotal(r, true); }});
-        gBuildSeconds = std::min(gBuildSeconds, Since(t0));
-    }
+    TimeAgainstFloor(state, WalkQuery, BuildRowBuffer);
     state.counters["rows"] = double(gRunner->rows.size());
-    state.counters["pages"] = double(gRunner->pageCount());
-    if (gWalkSeconds < 1e9)
-        state.counters["x_floor"] = gBuildSeconds / gWalkSeconds;
 }
 
-// Floor (b): every page's texts drawn straight at their cells.
-void BM_DrawTextsFloor(benchmark::State& state)
+// The floor: every page's texts drawn straight at their cells.
+double DrawTexts()
 {
     using namespace reports;
     ReportRunner& r = *gRunner;
@@ -132,58 +120,56 @@ void BM_DrawTextsFloor(benchmark::State& state)
     const GridBand& grid = r.detailGrid();
     const int cellsPerPage = r.cells();
     const int rowHeight = grid.height() / grid.rowCount();
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        QPdfWriter writer(dir.filePath(QStringLiteral("floor.pdf")));
-        writer.setResolution(kDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QPainter p(&writer);
-        const double s = kDpi / 96.0;
-        const QFont font = cells.value(0) ? cells[0]->font() : QFont();
-        for (int first = 0; first < r.rows.size(); first += cellsPerPage) {
-            if (first)
-                writer.newPage();
-            p.setFont(font);
-            for (int row = 0; row < cellsPerPage && first + row < r.rows.size(); ++row) {
-                const QStringList f = CommaTextSplit(r.rows[first + row]);
-                const int top = grid.top() + row * rowHeight;
-                for (int c = 0; c < cells.size(); ++c) {
-                    const QRect box(int((grid.left() + cells[c]->left()) * s), int(top * s), int(cells[c]->width() * s),
-                                    int(rowHeight * s));
-                    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, f.value(c + 1));
-                    p.drawLine(box.bottomLeft(), box.bottomRight());
-                }
+    const auto t0 = std::chrono::steady_clock::now();
+    QPdfWriter writer(dir.filePath(QStringLiteral("floor.pdf")));
+    writer.setResolution(kDpi);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&writer);
+    const double s = kDpi / 96.0;
+    const QFont font = cells.value(0) ? cells[0]->font() : QFont();
+    for (int first = 0; first < r.rows.size(); first += cellsPerPage) {
+        if (first)
+            writer.newPage();
+        p.setFont(font);
+        for (int row = 0; row < cellsPerPage && first + row < r.rows.size(); ++row) {
+            const QStringList f = CommaTextSplit(r.rows[first + row]);
+            const int top = grid.top() + row * rowHeight;
+            for (int c = 0; c < cells.size(); ++c) {
+                const QRect box(int((grid.left() + cells[c]->left()) * s), int(top * s), int(cells[c]->width() * s),
+                                int(rowHeight * s));
+                p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, f.value(c + 1));
+                p.drawLine(box.bottomLeft(), box.bottomRight());
             }
         }
-        p.end();
-        gDrawSeconds = Since(t0);
     }
-    state.counters["pages_per_s"] = benchmark::Counter(r.pageCount() / gDrawSeconds);
+    p.end();
+    return SecondsSince(t0);
+}
+
+// The row buffer printed by the runner into a PDF.
+double RenderReport()
+{
+    QTemporaryDir dir;
+    const auto saved = platform::services().printers;
+    platform::services().printers =
+        std::make_shared<reports::PdfFilePrinter>(dir.filePath(QStringLiteral("runner.pdf")), kDpi);
+    const auto t0 = std::chrono::steady_clock::now();
+    gRunner->printReport();
+    const double seconds = SecondsSince(t0);
+    platform::services().printers = saved;
+    return seconds;
 }
 
 void BM_RenderReport(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        const auto saved = platform::services().printers;
-        platform::services().printers =
-            std::make_shared<reports::PdfFilePrinter>(dir.filePath(QStringLiteral("runner.pdf")), kDpi);
-        const auto t0 = std::chrono::steady_clock::now();
-        gRunner->printReport();
-        gRenderSeconds = Since(t0);
-        platform::services().printers = saved;
-    }
-    state.counters["pages_per_s"] = benchmark::Counter(gRunner->pageCount() / gRenderSeconds);
-    if (gDrawSeconds > 0)
-        state.counters["x_floor"] = gRenderSeconds / gDrawSeconds;
+    TimeAgainstFloor(state, DrawTexts, RenderReport);
+    state.counters["pages"] = double(gRunner->pageCount());
 }
 
 } // namespace
 
-BENCHMARK(BM_WalkQueryFloor)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BuildRowBuffer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DrawTextsFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RenderReport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildRowBuffer)->Apply(AgainstFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderReport)->Apply(AgainstFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -195,12 +181,11 @@ int main(int argc, char** argv)
     reports::ReportRunner runner;
     gDb = &db;
     gRunner = &runner;
-    RunBenchmarks(argc, argv);
-    std::printf("build %.2fs / walk %.2fs = %.2fx; render %.2fs / draw %.2fs = %.2fx (target 1.5x each)\n",
-                gBuildSeconds, gWalkSeconds, gBuildSeconds / gWalkSeconds, gRenderSeconds,
-                gDrawSeconds, gDrawSeconds > 0 ? gRenderSeconds / gDrawSeconds : 0.0);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory %.1f MiB\n", usage.ru_maxrss / 1024.0);
-    return 0;
+    // The rendering draws the row buffer: made once before anything runs.
+    BuildRowBuffer();
+    const int status = RunBenchmarks(argc, argv,
+                                     {{"BM_BuildRowBuffer", "report rows (100,000) against walking their query", 1.5},
+                                      {"BM_RenderReport", "report rendering against drawing its texts straight", 1.5}});
+    std::printf("peak memory %.1f MiB\n", PeakRssMb());
+    return status;
 }

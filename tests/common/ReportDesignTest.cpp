@@ -264,6 +264,23 @@ TEST(ColumnValues, SubtotalWords)
     }
 }
 
+TEST(ColumnValues, SubtotalNumberOfACellText)
+{
+    // Plain whole numbers are read without the general parser; every text
+    // reads as its digits, points and minus signs would.
+    struct Case { const char* text; double number; } cases[] = {
+        {"1200", 1200}, {"007", 7}, {"-450", -450}, {"+5", 5}, {"0", 0}, {"", 0}, {"-", 0},
+        {"1,234", 1234}, {"  12 ", 12}, {"1.5", 1.5}, {"12a", 12}, {"\\1,200", 1200},
+        {"123456789012345", 123456789012345.0}, {"1234567890123456", 1234567890123456.0}, {"1-2", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SubtotalNumber(U(c.text)), c.number) << c.text;
+        double acc = 0;
+        AccumulateSubtotal(SubtotalWord::Sum, acc, U(c.text), 0);
+        EXPECT_EQ(acc, c.number) << c.text;
+    }
+}
+
 TEST(BuiltInDesigns, EveryDesign)
 {
     const QStringList lines = BuiltInDesignLines();

@@ -48,9 +48,30 @@ QList<Operand> SplitExpression(const QString& expression)
     return out;
 }
 
+// A plain whole number of at most 15 digits (with an optional sign), which
+// a double holds exactly: read without the general parser, that a report
+// of 100,000 rows would call several times a row.
+std::optional<double> PlainInteger(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ? 1 : 0;
+    if (i == n || n - i > 15)
+        return std::nullopt;
+    qint64 v = 0;
+    for (qsizetype k = i; k < n; ++k) {
+        const char16_t c = text[k].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c - u'0');
+    }
+    return text[0] == QLatin1Char('-') ? -double(v) : double(v);
+}
+
 // A field's text as a number; empty counts 0, other non-numbers have none.
 std::optional<double> AsNumber(const QString& text)
 {
+    if (const std::optional<double> v = PlainInteger(text))
+        return v;
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0.0;
@@ -174,9 +195,21 @@ SubtotalWord ParseSubtotalWord(const QString& word)
     return SubtotalWord::None;
 }
 
+double SubtotalNumber(const QString& cellText)
+{
+    // KeepNumeric changes the value of no plain number.
+    if (const std::optional<double> v = PlainInteger(cellText))
+        return *v;
+    return NumberOrZero(KeepNumeric(cellText));
+}
+
 void AccumulateSubtotal(SubtotalWord word, double& accumulator, const QString& cellText, qint64 rowsBefore)
 {
-    const double v = NumberOrZero(KeepNumeric(cellText));
+    AccumulateSubtotal(word, accumulator, SubtotalNumber(cellText), rowsBefore);
+}
+
+void AccumulateSubtotal(SubtotalWord word, double& accumulator, double v, qint64 rowsBefore)
+{
     switch (word) {
     case SubtotalWord::Sum: accumulator += v; break;
     case SubtotalWord::Count: accumulator += 1; break;

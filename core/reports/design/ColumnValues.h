@@ -42,5 +42,9 @@ SubtotalWord ParseSubtotalWord(const QString& word);
 // Adds one row's cell text to an accumulator; ROWSBEFORE is the number of
 // rows the accumulator holds so far (the first row sets MIN and MAX).
 void AccumulateSubtotal(SubtotalWord word, double& accumulator, const QString& cellText, qint64 rowsBefore);
+// The same with the number of the cell text (SubtotalNumber), for a row
+// that adds one cell to the accumulators of several levels.
+double SubtotalNumber(const QString& cellText);
+void AccumulateSubtotal(SubtotalWord word, double& accumulator, double number, qint64 rowsBefore);
 
 } // namespace reports

@@ -14,6 +14,7 @@
 #include "core/reports/engine/ReportPage.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,9 @@ struct ColumnPlan {
     // row after row, and a format is the same for the same value.
     mutable QString lastValue, lastText;
     mutable bool lastSet = false;
+    // The texts of the values met so far (amounts and the like repeat
+    // without following one another), up to a bound.
+    mutable QHash<QString, QString> texts = {};
 };
 
 class ReportRunner {

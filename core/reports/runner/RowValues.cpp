@@ -27,6 +27,9 @@ int KeyLevels(const ReportRunner& r)
     return std::min<int>(int(r.keyFields.size()), kMaxKeyLevels);
 }
 
+// Formatted texts a column keeps by value.
+constexpr qsizetype kKnownTexts = 4096;
+
 // CsvLine of the values, written in one pass: a report of 100,000 rows
 // makes it once per row.
 QString RowText(const QStringList& values)
@@ -34,13 +37,14 @@ QString RowText(const QStringList& values)
     qsizetype size = 0;
     for (const QString& v : values)
         size += v.size() + 3;
-    QString out;
-    out.reserve(size);
+    QString out(size, Qt::Uninitialized);
+    QChar* p = out.data();
     for (const QString& v : values) {
-        out += QLatin1Char('"');
+        *p++ = QLatin1Char('"');
         for (const QChar c : v)
-            out += c == QLatin1Char('"') ? QLatin1Char('~') : c;
-        out += QLatin1String("\",");
+            *p++ = c == QLatin1Char('"') ? QLatin1Char('~') : c;
+        *p++ = QLatin1Char('"');
+        *p++ = QLatin1Char(',');
     }
     return out;
 }
@@ -77,16 +81,27 @@ void AddDetailRow(ReportRunner& runner, const FieldLookup& field, const QHash<QS
     for (size_t i = 0; i < plans.size(); ++i) {
         const ColumnPlan& c = plans[i];
         const ColumnValue v = ValueOf(c, field, emptyTexts);
-        if (!c.lastSet || c.lastValue != v.value || !v.alternative.isEmpty()) {
+        if (!v.alternative.isEmpty()) {
             c.lastText = FormatColumnValue(c.format, v);
-            c.lastValue = v.alternative.isEmpty() ? v.value : QString();
-            c.lastSet = v.alternative.isEmpty();
+            c.lastSet = false;
+        } else if (!c.lastSet || c.lastValue != v.value) {
+            const auto known = c.texts.constFind(v.value);
+            if (known != c.texts.cend()) {
+                c.lastText = *known;
+            } else {
+                c.lastText = FormatColumnValue(c.format, v);
+                if (c.texts.size() < kKnownTexts)
+                    c.texts.insert(v.value, c.lastText);
+            }
+            c.lastValue = v.value;
+            c.lastSet = true;
         }
         values << c.lastText;
         if (c.word == SubtotalWord::None)
             continue;
+        const double number = SubtotalNumber(v.value);
         for (int l = 0; l <= levels; ++l)
-            AccumulateSubtotal(c.word, runner.accumulator(l, int(i) + 1), v.value, runner.levelCount[l]);
+            AccumulateSubtotal(c.word, runner.accumulator(l, int(i) + 1), number, runner.levelCount[l]);
     }
     runner.rows.append(RowText(values));
 }
