@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -75,10 +76,20 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Where the benchmark databases live: in memory when the system offers it,
+// so that the disk's flushes, shared with whatever else runs, do not swamp
+// the work being measured (a figure and its floor commit alike).
+inline QString BenchFolderTemplate()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm + QStringLiteral("/tolvex-bench-XXXXXX")
+                                                                  : QString();
+}
+
 // A copy of the blank database brought to the current layout, on its own
 // connection; each benchmark fills it in its own constructor.
 struct BenchDatabase {
-    QTemporaryDir dir;
+    QTemporaryDir dir = BenchFolderTemplate().isEmpty() ? QTemporaryDir() : QTemporaryDir(BenchFolderTemplate());
     QString connection = QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db;
 

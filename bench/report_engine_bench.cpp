@@ -1,6 +1,6 @@
 // 1,000 pages of a 60-row grid report drawn by the report engine into a PDF,
-// beside the floor of the same texts, fills and lines drawn straight with
-// QPainter into a PDF of the same resolution.
+// timed in turn with its floor: the same texts, fills and lines drawn
+// straight with QPainter into a PDF of the same resolution.
 #include "core/reports/engine/PdfPrinter.h"
 #include "core/reports/engine/ReportFonts.h"
 #include "platform/Platform.h"
@@ -16,13 +16,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 
 namespace {
 
 constexpr int kPages = 1000;
 constexpr int kDpi = 1200;
-double gFloorSeconds = 0;
 
 // The grid report's page drawn straight: the same items at the same places.
 void DrawFloorPage(QPainter& p, const GridReport& r, int page)
@@ -78,50 +76,49 @@ void DrawFloorPage(QPainter& p, const GridReport& r, int page)
     }
 }
 
-void BM_StraightPainterFloor(benchmark::State& state)
+// The floor: every page drawn straight.
+double DrawStraight()
 {
     QTemporaryDir dir;
     GridReport layout(reports::PaperKind::A4, platform::PaperOrientation::Portrait);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        QPdfWriter writer(dir.filePath(QStringLiteral("floor.pdf")));
-        writer.setResolution(kDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QPainter p(&writer);
-        for (int page = 0; page < kPages; ++page) {
-            if (page)
-                writer.newPage();
-            DrawFloorPage(p, layout, page);
-        }
-        p.end();
-        gFloorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto t0 = std::chrono::steady_clock::now();
+    QPdfWriter writer(dir.filePath(QStringLiteral("floor.pdf")));
+    writer.setResolution(kDpi);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&writer);
+    for (int page = 0; page < kPages; ++page) {
+        if (page)
+            writer.newPage();
+        DrawFloorPage(p, layout, page);
     }
-    state.counters["pages_per_s"] = benchmark::Counter(kPages / gFloorSeconds);
+    p.end();
+    return SecondsSince(t0);
+}
+
+// The same pages drawn by the report engine.
+double DrawByEngine()
+{
+    QTemporaryDir dir;
+    const auto saved = platform::services().printers;
+    platform::services().printers =
+        std::make_shared<reports::PdfFilePrinter>(dir.filePath(QStringLiteral("engine.pdf")), kDpi);
+    GridReport report(reports::PaperKind::A4, platform::PaperOrientation::Portrait);
+    const auto t0 = std::chrono::steady_clock::now();
+    report.print(kPages);
+    const double seconds = SecondsSince(t0);
+    platform::services().printers = saved;
+    return seconds;
 }
 
 void BM_ReportEngine(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto saved = platform::services().printers;
-        platform::services().printers =
-            std::make_shared<reports::PdfFilePrinter>(dir.filePath(QStringLiteral("engine.pdf")), kDpi);
-        GridReport report(reports::PaperKind::A4, platform::PaperOrientation::Portrait);
-        const auto t0 = std::chrono::steady_clock::now();
-        report.print(kPages);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        platform::services().printers = saved;
-    }
-    state.counters["pages_per_s"] = benchmark::Counter(kPages / seconds);
-    if (gFloorSeconds > 0)
-        state.counters["x_floor"] = seconds / gFloorSeconds;
+    TimeAgainstFloor(state, DrawStraight, DrawByEngine);
+    state.counters["pages"] = kPages;
 }
 
 } // namespace
 
-BENCHMARK(BM_StraightPainterFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReportEngine)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportEngine)->Apply(AgainstFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -129,5 +126,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     reports::InstallReportFontSubstitutes();
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv, {{"BM_ReportEngine", "report engine (1,000 pages) against drawing them straight", 1.5}});
 }

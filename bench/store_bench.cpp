@@ -1,28 +1,21 @@
-// Storing a month's fetch in the usage history, beside the floor of a plain
-// prepared insert of the same rows in one transaction.
+// Storing a month's fetch in the usage history, timed in turn with its
+// floor: a plain prepared insert of the same rows in one transaction.
 //
-// 20,000 fetched rows (40 cards, 31 days) with road inference on, over a
-// road master of 1,000 toll gates, 50 roads and 10 companies, with 10,000
-// rows already stored for 16 of the days. Every run builds its database
-// first (not timed). Then the storing that a signal just after the logout
-// waits for: one login of 150 cards and 25,200 rows.
+// 20,000 fetched rows (40 cards, 31 days), with road inference on and off,
+// over a road master of 1,000 toll gates, 50 roads and 10 companies, with
+// 10,000 rows already stored for 16 of the days. Then the storing that a
+// signal just after the logout waits for: one login of 150 cards and 25,200
+// rows. Every storing and every floor gets a database of its own, built
+// first (not timed).
 #include "core/fetch/UsageStore.h"
 #include "core/database/Database.h"
-#include "core/masters/DiscountNames.h"
-#include "core/database/SchemaUpgrader.h"
-#include "core/text/CsvUtil.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -142,61 +135,46 @@ struct BenchDb : BenchDatabase {
 };
 
 const QDateTime kFetchTime(QDate(2024, 6, 1), QTime(10, 0, 0, 250));
-double gFloorSeconds = 0;
 
-void BM_PlainInsertFloor(benchmark::State& state)
+// The floor: the same passages inserted plainly in one transaction.
+double PlainInsertSeconds(const QList<Passage>& rows)
 {
-    const QList<Passage> rows = passages(kFetchRows, kDays, 11);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto d = std::make_unique<BenchDb>();
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            DbTransaction tx(d->db);
-            insertPlain(d->db, rows, WholeSeconds(kFetchTime), 0, QStringLiteral(""));
-            tx.commit();
-        }
-        gFloorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.PauseTiming();
-        d.reset();
-        state.ResumeTiming();
+    BenchDb d;
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        DbTransaction tx(d.db);
+        insertPlain(d.db, rows, WholeSeconds(kFetchTime), 0, QStringLiteral(""));
+        tx.commit();
     }
-    state.counters["rows_per_s"] = benchmark::Counter(double(kFetchRows) / gFloorSeconds);
-    state.counters["peak_rss_MB"] = PeakRssMb();
+    return SecondsSince(t0);
 }
 
+// One storing of the rows; its result in `result`.
+double StoreSeconds(const FetchedUsageRows& rows, const UsageStoreOptions& options, UsageStoreResult* result)
+{
+    BenchDb d;
+    UsageStore store(d.db);
+    const auto t0 = std::chrono::steady_clock::now();
+    *result = store.Store(rows, kFetchTime, 20240501, options);
+    return SecondsSince(t0);
+}
+
+// Argument: road inference on (1) or off (0).
 void BM_StoreFetch(benchmark::State& state)
 {
+    const QList<Passage> passed = passages(kFetchRows, kDays, 11);
     FetchedUsageRows rows;
-    for (const Passage& p : passages(kFetchRows, kDays, 11))
+    for (const Passage& p : passed)
         rows << fetchedRow(p);
-    double seconds = 0;
-    int stored = 0, pairs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto d = std::make_unique<BenchDb>();
-        UsageStoreOptions o;
-        o.defaultFlag = 1;
-        o.inferRoads = state.range(0) != 0;
-        {
-            UsageStore store(d->db);
-            state.ResumeTiming();
-            const auto t0 = std::chrono::steady_clock::now();
-            const UsageStoreResult r = store.Store(rows, kFetchTime, 20240501, o);
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            stored = r.stored;
-            pairs = int(r.newPairs.size());
-        }
-        state.PauseTiming();
-        d.reset();
-        state.ResumeTiming();
-    }
-    state.counters["rows_per_s"] = benchmark::Counter(double(stored) / seconds);
-    state.counters["new_pairs"] = pairs;
+    UsageStoreOptions options;
+    options.defaultFlag = 1;
+    options.inferRoads = state.range(0) != 0;
+    UsageStoreResult result;
+    TimeAgainstFloor(state, [&] { return PlainInsertSeconds(passed); },
+                     [&] { return StoreSeconds(rows, options, &result); });
+    state.counters["stored"] = result.stored;
+    state.counters["new_pairs"] = double(result.newPairs.size());
     state.counters["peak_rss_MB"] = PeakRssMb();
-    if (gFloorSeconds > 0)
-        state.counters["x_floor"] = seconds / gFloorSeconds;
 }
 
 // A signal that comes just after the logout waits for the storing of what
@@ -207,48 +185,30 @@ void BM_StoreOneLoginBeforeTheEnd(benchmark::State& state)
 {
     constexpr int kLoginCards = 150, kLoginRows = 25200;
     const QList<Passage> passed = passages(kLoginRows, kDays, 13, kLoginCards);
-    QStringList rows;
+    FetchedUsageRows rows;
     for (const Passage& p : passed)
         rows << fetchedRow(p);
-    double seconds = 0, floor = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            BenchDb plain;
-            const auto t0 = std::chrono::steady_clock::now();
-            DbTransaction tx(plain.db);
-            insertPlain(plain.db, passed, WholeSeconds(kFetchTime), 0, QStringLiteral(""));
-            tx.commit();
-            floor = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        auto d = std::make_unique<BenchDb>();
-        UsageStoreOptions o;
-        o.defaultFlag = 1;
-        {
-            UsageStore store(d->db);
-            state.ResumeTiming();
-            const auto t0 = std::chrono::steady_clock::now();
-            store.Store(rows, kFetchTime, 20240501, o);
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            state.PauseTiming();
-        }
-        d.reset();
-        state.ResumeTiming();
-    }
-    state.counters["store_s"] = seconds;
-    state.counters["floor_s"] = floor;
+    UsageStoreOptions options;
+    options.defaultFlag = 1;
+    UsageStoreResult result;
+    TimeAgainstFloor(state, [&] { return PlainInsertSeconds(passed); },
+                     [&] { return StoreSeconds(rows, options, &result); });
+    state.counters["stored"] = result.stored;
     state.counters["patience_s"] = 90;
 }
 
 } // namespace
 
-BENCHMARK(BM_PlainInsertFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: road inference on (1) or off (0).
-BENCHMARK(BM_StoreFetch)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StoreOneLoginBeforeTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreFetch)->Apply(AgainstFloor)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreOneLoginBeforeTheEnd)->Apply(AgainstFloor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return RunBenchmarks(argc, argv);
+    return RunBenchmarks(argc, argv,
+                         {{"BM_StoreFetch/1", "storing 20,000 rows (roads inferred) against the plain insert", 1.5},
+                          {"BM_StoreFetch/0", "storing 20,000 rows (no road inference) against the plain insert", 1.5},
+                          {"BM_StoreOneLoginBeforeTheEnd",
+                           "storing one login's 25,200 rows after a signal against the plain insert", 1.5}});
 }
