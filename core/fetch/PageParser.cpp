@@ -177,7 +177,6 @@ constexpr quint64 kLess = quint64(1) << 27;
 constexpr quint64 kSlash = quint64(1) << 28;
 constexpr quint64 kEquals = quint64(1) << 29;
 constexpr quint64 kUnderscore = quint64(1) << 30;
-constexpr quint64 kQuote = quint64(1) << 31;
 constexpr quint64 kAboveBlank = PageReading::kAboveBlankBit;
 constexpr quint64 kTsugi = quint64(1) << 33;   // 次
 constexpr quint64 kPage = quint64(1) << 34;    // 頁
@@ -198,7 +197,6 @@ constexpr quint64 bitsOf(char c)
     case '/': return kSlash;
     case '=': return kEquals;
     case '_': return kUnderscore;
-    case '"': return kQuote;
     default: return 0;
     }
 }
@@ -221,24 +219,23 @@ inline quint64 bitsOfWide(char16_t c)
     }
 }
 
+// The bits of each ASCII character.
 struct CharTable {
-    quint64 bits[129] = {};  // the last for every character above ASCII
+    quint64 bits[128] = {};
     constexpr CharTable()
     {
         bits[0] = kNul;
         for (int c = 0x21; c < 128; ++c)
             bits[c] = kAboveBlank | bitsOf(char(c));
-        bits[128] = kAboveBlank;
         for (char c : {'&', ';', '\t', '\0', '>', '\r', '\n'})
             bits[int(c)] |= kSpecialAscii;
     }
 };
 constexpr CharTable kChars;
 
-// What the normalisation does with each character: most are copied as
-// they are; those the code page cannot hold become "?"; the special ones
-// (the signs it acts on, surrogates, and the kanji of the words) take the
-// slow way.
+// What the normalisation does with each character above ASCII: most are
+// copied as they are; those the code page cannot hold become "?";
+// surrogates and the kanji of the words take the slow way.
 enum : quint8 { kCopy = 0, kUnheld = 1, kSpecial = 2 };
 
 const quint8* characterClasses()
@@ -250,7 +247,7 @@ const quint8* characterClasses()
                 c[size_t(u)] = kUnheld;
         for (int u = 0xD800; u < 0xE000; ++u)
             c[size_t(u)] = kSpecial;
-        for (char16_t u : {u'&', u';', u'\t', u'\0', u'>', u'\r', u'\n', u'次', u'頁', u'明'})
+        for (char16_t u : {u'次', u'頁', u'明'})
             c[u] = kSpecial;
         return c;
     }();
@@ -373,11 +370,11 @@ PageReading::PageReading(const QString& bodyHtml)
     bool afterNul = false;   // a NUL was written: nothing more is replaced or removed
     QList<qsizetype> tabs;   // where tabs were dropped on the line under way
 
-
     qsizetype i = 0;
     while (i < n) {
-        // At most three characters are written for one read.
-        if (capacity - o < 8) {
+        // At most three characters are written for one read: room for a
+        // few dozen reads at least.
+        if (capacity - o < 64) {
             text_.resize(capacity * 2);
             out = reinterpret_cast<char16_t*>(text_.data());
             capacity = text_.size();
@@ -1158,7 +1155,8 @@ public:
             looked_ = true;
             lastLabel_ = label.toString();
             const int i = cardMap_.indexOfName(lastLabel_);
-            lastCard_ = i < 0 ? lastLabel_ : cardMap_.valueAt(i);
+            // A card number of the card map may hold a double quote.
+            lastCard_ = i < 0 ? lastLabel_ : noQuotes(cardMap_.valueAt(i));
         }
         return lastCard_;
     }

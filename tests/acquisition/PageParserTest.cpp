@@ -147,6 +147,17 @@ TEST_F(PageParserTest, NormalisesEntitiesAndBreaksLinesAtTags)
     EXPECT_EQ(st.PageHtml, QString("a") + QChar(0) + "&nbsp;\t&lt;&</TD>\r\n");
 }
 
+TEST_F(PageParserTest, ManyLineBreaksGrowThePage)
+{
+    // Every closing tag gets two characters more: the text outgrows the
+    // page it came from many times over.
+    for (int n : {1, 7, 100, 5000}) {
+        PageParseState st;
+        Parse(st, QStringLiteral("</A>").repeated(n) + QStringLiteral("x<input>"));
+        EXPECT_EQ(st.PageHtml, QStringLiteral("</A>\r\n").repeated(n) + QStringLiteral("x\r\n<input>")) << n;
+    }
+}
+
 TEST_F(PageParserTest, CharactersWithoutShiftJisFormBecomeQuestionMarks)
 {
     PageParseState st;
@@ -492,8 +503,14 @@ TEST_F(PageParserTest, RowShapes)
     EXPECT_EQ(r.className, U("大型車"));
     EXPECT_EQ(r.entryGate, U("東京　第1"));
     EXPECT_EQ(r.remark, U("割引A"));
-    // Double quotes in a value become "~".
+    // Double quotes in a value become "~", in a card number of the card
+    // map too.
     EXPECT_EQ(RowsOf(RowHtml({{Vehicle, "a\"b"}}))[0].vehicleNo, "a~b");
+    PageParseState st;
+    st.CardMap = NameValueList(QStringList{"1234********5678=12\"34"});
+    Parse(st, PageOf(RowHtml()));
+    ASSERT_EQ(st.PageRows.size(), 1);
+    EXPECT_EQ(st.PageRows[0].cardNo, "12~34");
 }
 
 TEST_F(PageParserTest, VehicleClassNames)
