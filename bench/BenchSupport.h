@@ -122,12 +122,14 @@ inline double PeakRssMb()
 }
 
 // A figure held against its floor: the benchmark (function name, then "/"
-// and its argument if it has one), how the line names it and the largest
-// ratio allowed.
+// and its argument if it has one), how the line names it, the largest ratio
+// allowed and, for a figure that a limit of time binds instead, the largest
+// time allowed in seconds (0: none).
 struct FloorComparison {
     const char* benchmark;
     const char* what;
     double limit;
+    double maxSeconds = 0;
 };
 
 // The console output, keeping the medians of every benchmark's time and
@@ -184,6 +186,16 @@ inline int RunBenchmarks(int argc, char** argv, std::initializer_list<FloorCompa
         }
         const auto [figure, floor] = m->second;
         const double ratio = figure / floor;
+        if (c.maxSeconds > 0) {
+            std::printf("%s: %s beside its floor %s: %.2fx (limit %s)\n", c.what, BenchSeconds(figure).c_str(),
+                        BenchSeconds(floor).c_str(), ratio, BenchSeconds(c.maxSeconds).c_str());
+            if (figure > c.maxSeconds) {
+                std::printf("REGRESSION: %s takes %s, above its limit of %s\n", c.what, BenchSeconds(figure).c_str(),
+                            BenchSeconds(c.maxSeconds).c_str());
+                status = 1;
+            }
+            continue;
+        }
         std::printf("%s: %s beside its floor %s: %.2fx (limit %.1fx)\n", c.what, BenchSeconds(figure).c_str(),
                     BenchSeconds(floor).c_str(), ratio, c.limit);
         if (ratio > c.limit) {

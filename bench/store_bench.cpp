@@ -27,6 +27,9 @@ constexpr int kStoredRows = 10000;
 constexpr int kGates = 1000;
 constexpr int kRoads = 50;
 constexpr int kCorps = 10;
+// A service manager commonly waits this long after a termination signal
+// before it kills.
+constexpr double kPatienceSeconds = 90;
 
 struct Passage {
     int car = 0;
@@ -179,8 +182,7 @@ void BM_StoreFetch(benchmark::State& state)
 
 // A signal that comes just after the logout waits for the storing of what
 // was read: one login with 150 cards and 25,200 rows, road inference on,
-// beside the plain insert of the same rows. A service manager commonly
-// waits 90 s before it kills.
+// beside the plain insert of the same rows.
 void BM_StoreOneLoginBeforeTheEnd(benchmark::State& state)
 {
     constexpr int kLoginCards = 150, kLoginRows = 25200;
@@ -194,7 +196,7 @@ void BM_StoreOneLoginBeforeTheEnd(benchmark::State& state)
     TimeAgainstFloor(state, [&] { return PlainInsertSeconds(passed); },
                      [&] { return StoreSeconds(rows, options, &result); });
     state.counters["stored"] = result.stored;
-    state.counters["patience_s"] = 90;
+    state.counters["patience_s"] = kPatienceSeconds;
 }
 
 } // namespace
@@ -209,6 +211,8 @@ int main(int argc, char** argv)
     return RunBenchmarks(argc, argv,
                          {{"BM_StoreFetch/1", "storing 20,000 rows (roads inferred) against the plain insert", 1.5},
                           {"BM_StoreFetch/0", "storing 20,000 rows (no road inference) against the plain insert", 1.5},
+                          // What binds it is the time a service manager waits.
                           {"BM_StoreOneLoginBeforeTheEnd",
-                           "storing one login's 25,200 rows after a signal against the plain insert", 1.5}});
+                           "storing one login's 25,200 rows after a signal, against a service manager's patience", 0,
+                           kPatienceSeconds}});
 }

@@ -955,35 +955,6 @@ private:
     QVarLengthArray<qsizetype, 32> commas_;
 };
 
-// Texts met before on the page, shared instead of made again: the values of
-// a statement repeat (vehicle, card, days, toll gates, amounts).
-class TextCache {
-public:
-    QString get(QStringView text)
-    {
-        if (text.isEmpty())
-            return QString();
-        // Short texts: a plain multiplicative hash does.
-        size_t h = size_t(text.size());
-        for (QChar c : text)
-            h = h * 31 + c.unicode();
-        Slot& slot = slots_[h % kSlots];
-        if (slot.hash != h || slot.text != text) {
-            slot.hash = h;
-            slot.text = text.toString();
-        }
-        return slot.text;
-    }
-
-private:
-    static constexpr size_t kSlots = 509;
-    struct Slot {
-        size_t hash = 0;
-        QString text;
-    };
-    Slot slots_[kSlots];
-};
-
 // The characters that ZenToHan changes.
 const std::bitset<0x10000>& zenHanDomain()
 {
@@ -1062,15 +1033,12 @@ class RowValues {
 public:
     explicit RowValues(const NameValueList& cardMap) : cardMap_(cardMap), thisYear_(Clock::Today().year()) {}
 
-    // A value as it stands on the page.
-    QString plain(QStringView raw) { return texts_.get(raw); }
-
     // A raw date field as "yyyy/mm/dd"; false when it is no valid date
     // (the text is then kept as it was).
     bool date(QStringView raw, QString* out)
     {
         if (plainDate(raw)) {
-            *out = texts_.get(raw);
+            *out = raw.toString();
             return true;
         }
         QString d = raw.toString();
@@ -1083,7 +1051,7 @@ public:
     {
         char16_t t[5];
         if (plainTime(raw, t))
-            return texts_.get(QStringView(t, 5));
+            return QStringView(t, 5).toString();
         QString n = raw.toString();
         if (!n.isEmpty() && NormalizeTimeInput(n))
             return n;
@@ -1114,7 +1082,7 @@ public:
         }
         while (raw.endsWith(QChar(0x3000)))
             raw.chop(1);
-        return texts_.get(raw);
+        return raw.toString();
     }
 
     // KeepNumeric, read as an integer (0 when it is none), in decimal.
@@ -1143,14 +1111,14 @@ public:
         }
         if (v < 0)
             digits[--at] = u'-';
-        return texts_.get(QStringView(digits + at, 12 - at));
+        return QStringView(digits + at, 12 - at).toString();
     }
 
     // The card number behind a label of the card map, else the label.
     QString card(QStringView label)
     {
         if (cardMap_.isEmpty())
-            return texts_.get(label);
+            return label.toString();
         if (!looked_ || label != lastLabel_) {
             looked_ = true;
             lastLabel_ = label.toString();
@@ -1215,7 +1183,6 @@ private:
     bool looked_ = false;
     QString lastLabel_, lastCard_;
     QString lastZen_, lastHan_;
-    TextCache texts_;
 };
 
 } // namespace
@@ -1269,13 +1236,13 @@ void ParseStatementRows(const PageReading& page, PageParseState& st)
         if (values.date(f[4], &exitDate)) {
             FetchedUsageRow& row = rows.emplaceBack();
             row.exitDate = exitDate;
-            row.vehicleNo = values.plain(f[14]);
+            row.vehicleNo = f[14].toString();
             row.cardNo = values.card(f[15]);
             row.exitTime = values.time(f[5]);
             row.entryGate = values.text(f[3], f.special());
             row.exitGate = values.text(f[6], f.special());
             row.tollPaid = values.amount(f[9]);
-            row.classCode = values.plain(f[13]);
+            row.classCode = f[13].toString();
             int code = 0;
             if (readInt32(f[13], &code))
                 row.className = VehicleClassName(code);
