@@ -1,3 +1,6 @@
+// The main window's controls as BuildControls makes them: pages, groups,
+// limits and geometry. Their names are checked with every other window's in
+// ObjectNamesTest.
 #include "gui/main/MainWindowUi.h"
 #include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/DataGrid.h"
@@ -32,71 +35,7 @@ public:
     Window() { BuildControls(this); }
 };
 
-struct Named { const char* name; QObject* control; };
-
-#define C(x) Named{#x, w.x}
-
-std::vector<Named> AllControls(Window& w)
-{
-    return {
-        C(Pg_Main), C(StatusBar1), C(Tb_ShareMain), C(Tb_Entry), C(Tb_RoadM), C(Tb_PDF), C(Tb_Proxy),
-        C(Tb_Abort), C(Tb_Abort2), C(Tb_FreeMain),
-        C(Lb_Date), C(Dt_Date1), C(Lb_DateFr), C(Dt_Date2), C(Lb_DateTx), C(Cb_UIDOn), C(Bt_ReLoadUID),
-        C(Ed_CAROn), C(Lb_SMain1), C(Lb_SMain2),
-        C(Lb_CAR), C(Lb_CARFr), C(Cb_CAR1), C(Cb_CAR2), C(Bt_ReLoadCAR),
-        C(Lb_ETC), C(Lb_ETCFr), C(Cb_ETC1), C(Cb_ETC2), C(Bt_ReLoadETC),
-        C(Lb_GRP), C(Lb_GRPFr), C(Cb_GRP1), C(Cb_GRP2), C(Bt_ReLoadGRP),
-        C(Lb_DRV), C(Lb_DRVFr), C(Cb_DRV1), C(Cb_DRV2), C(Bt_ReLoadDRV),
-        C(Lb_NOT), C(Lb_NOTFr), C(Cb_NOT1), C(Cb_NOT2), C(Bt_ReLoadNOT),
-        C(Bt_Exec), C(Bt_Maint), C(Bt_Mant2), C(Bt_Output), C(Bt_Outpu2), C(Bt_Waribiki), C(Bt_Delete),
-        C(Lb_DeleteTx), C(Bt_Close),
-        C(Pn_SrvInfo), C(Ed_URL), C(Lx_Repdesign), C(Pn_FetchCarry), C(Ed_SaveD), C(Ck_OptCAR), C(Ck_OptETC),
-        C(Lx_ID), C(Lx_ID2),
-        C(Pg_Entry), C(Tb_EIDList), C(Tb_EntryL), C(Tb_EntryD), C(Tb_EntryG), C(Tb_Other),
-        C(Dg_EIDLIST), C(Pn_EIDListM), C(Pn_EIDListB), C(Nv_EIDLIST), C(Cb_EIDLIST),
-        C(Dg_ENTLIST), C(Pn_EntryLB), C(Nv_ENTLIST), C(Bt_InportL), C(Bt_AllDelL), C(Cb_EntCAR),
-        C(Dg_ENTDRVE), C(Pn_EntryDB), C(Nv_ENTDRVE), C(Bt_InportD), C(Bt_AllDelD),
-        C(Dg_ENTGRUP), C(Pn_EntryGB), C(Nv_ENTGRUP), C(Bt_InportG), C(Bt_AllDelG),
-        C(Tv_Config), C(Pn_Cfg_Save), C(Pn_Cfg_Print), C(Pn_Cfg_FLAG), C(Pn_Cfg_Other), C(Bt_IniEdit),
-        C(Ed_SaveD2), C(Bt_SaveD2), C(Ck_OptCAR2), C(Ck_OptETC2), C(Rb_S_v24), C(Rb_S_v25),
-        C(Rb_P_v24), C(Rb_P_v25), C(Rb_P_v26), C(Rb_P_v27), C(Rb_P_DCL), C(Rb_P_DUL),
-        C(Ed_FLAG1), C(Ed_FLAG2), C(Ed_FLAG3), C(Rb_DFlag1), C(Rb_DFlag2), C(Rb_DFlag3), C(Rb_DFlagN),
-        C(Rb_GetAMnt0), C(Rb_GetAMnt1), C(Rb_GetAMnt2), C(Cb_NoteNm), C(Ed_MyAdd1), C(Ed_MyAdd2),
-        C(Ed_MyName), C(Ck_UDdrv), C(Ck_UDflg), C(Ck_AddRD),
-        C(Pg_RoadM), C(Tb_RDM_Corp), C(Tb_RDM_Road), C(Tb_RDM_IC), C(Tb_RDM_ORIC), C(Tb_RDM_Main),
-        C(Dg_RDM_Corp), C(Dg_RDM_Road), C(Dg_RDM_IC), C(Dg_RDM_ORIC),
-        C(Pn_RDM_CorpB), C(Pn_RDM_RoadB), C(Pn_RDM_ICB), C(Pn_RDM_ORICB),
-        C(Nv_CORPMAS), C(Nv_ROADMAS), C(Nv_ICMAS), C(Nv_ORICMAS), C(Cb_CORPMAS), C(Cb_ROADMAS),
-        C(Bt_MakeCSV_RD), C(Bt_DeleteRD), C(Bt_GetRdInfo), C(Lb_DoraPura),
-        C(Ck_PDFGet), C(Lb_PDFSaveD), C(Ed_PDFSaveD), C(Bt_PDFSaveD), C(Bt_PDF_OpenDir),
-        C(Lb_PDFSvLvl), C(Rb_PDFSvLvlN), C(Rb_PDFSvLvlD), C(Rb_PDFSvLvlC), C(Rb_PDFSvLvlE),
-        C(Lb_PDFFn), C(Rb_PDFFnDC), C(Rb_PDFFnDE), C(Rb_PDFFnCD), C(Rb_PDFFnED), C(Ck_PDFFnIC), C(Lb_LinkAdobe),
-        C(Ck_Proxy), C(Lb_P_Host), C(Ed_P_Host), C(Lb_P_HostTx), C(Lb_P_Port), C(Ed_P_Port),
-        C(Lb_P_User), C(Ed_P_User), C(Lb_P_Pass), C(Ed_P_Pass), C(Lb_P_AuthTx),
-        C(Pn_AbTitle), C(Im_Icon), C(Lb_PgmName), C(Lb_PgmVer), C(Lb_CopyR), C(Lb_DBServer), C(Panel3),
-        C(Pn_AbLink), C(Lb_Link1), C(Lb_Link2), C(Lb_Link3), C(Lb_LinkFB),
-        C(Pn_AbMySite), C(Lb_PgmSite), C(Lb_PgmMail), C(Bt_DispKitei),
-        C(Pn_AboutT), C(Pn_AboutL), C(Pn_AboutR), C(Pn_AboutB), C(Pn_AboutBR), C(Bt_AbKitei),
-    };
-}
-
-#undef C
-
 } // namespace
-
-TEST(MainWindowUi, EveryControlExistsUnderItsOwnName)
-{
-    Window w;
-    for (const Named& n : AllControls(w)) {
-        ASSERT_NE(n.control, nullptr) << n.name;
-        EXPECT_EQ(n.control->objectName(), QLatin1String(n.name));
-        // Every control belongs to this window.
-        QObject* o = n.control;
-        while (o && o != &w)
-            o = o->parent();
-        EXPECT_EQ(o, &w) << n.name;
-    }
-}
 
 TEST(MainWindowUi, PagesInOrderWithCaptionsAndInitialVisibility)
 {

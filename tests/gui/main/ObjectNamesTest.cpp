@@ -1,5 +1,6 @@
 // The main window and the windows it opens carry their given names as object
-// names, so that automation finds every control by name alone.
+// names, so that automation finds every control by name alone; each control
+// of the main window is the one its member holds.
 #include "gui/edit/HistoryPurgeDialog.h"
 #include "gui/fetch/StatementFetchWindow.h"
 #include "gui/fetch/StoreProgressWindow.h"
@@ -48,62 +49,77 @@ bool Is(const QObject* o)
     return dynamic_cast<const W*>(o) != nullptr;
 }
 
+// A control by its given name and, in the main window, the member of
+// MainWindowUi that holds it.
+struct Control {
+    using Member = QObject* (*)(MainWindowUi&);
+    Control(const char* name, Member member = nullptr) : name(name), member(member) {}
+    const char* name;
+    Member member;
+};
+
 // The controls of one kind in one window.
 struct Kind {
     Check is;
     const char* what;
-    std::vector<const char*> names;
+    std::vector<Control> controls;
 };
 using Names = std::vector<Kind>;
 
+#define M(x) Control(#x, [](MainWindowUi& ui) -> QObject* { return ui.x; })
+
+// Every control of the main window: the one list of them.
 const Names kMainWindow = {
-    {Is<QTabWidget>, "page control", {"Pg_Main", "Pg_Entry", "Pg_RoadM"}},
-    {Is<QStatusBar>, "status bar", {"StatusBar1"}},
+    {Is<QTabWidget>, "page control", {M(Pg_Main), M(Pg_Entry), M(Pg_RoadM)}},
+    {Is<QStatusBar>, "status bar", {M(StatusBar1)}},
     {Is<QWidget>, "tab sheet",
-     {"Tb_ShareMain", "Tb_Entry", "Tb_RoadM", "Tb_PDF", "Tb_Proxy", "Tb_Abort", "Tb_Abort2", "Tb_FreeMain",
-      "Tb_EIDList", "Tb_EntryL", "Tb_EntryD", "Tb_EntryG", "Tb_Other", "Tb_RDM_Corp", "Tb_RDM_Road", "Tb_RDM_IC",
-      "Tb_RDM_ORIC", "Tb_RDM_Main"}},
-    {Is<QDateEdit>, "date picker", {"Dt_Date1", "Dt_Date2"}},
+     {M(Tb_ShareMain), M(Tb_Entry), M(Tb_RoadM), M(Tb_PDF), M(Tb_Proxy), M(Tb_Abort), M(Tb_Abort2), M(Tb_FreeMain),
+      M(Tb_EIDList), M(Tb_EntryL), M(Tb_EntryD), M(Tb_EntryG), M(Tb_Other), M(Tb_RDM_Corp), M(Tb_RDM_Road),
+      M(Tb_RDM_IC), M(Tb_RDM_ORIC), M(Tb_RDM_Main)}},
+    {Is<QDateEdit>, "date picker", {M(Dt_Date1), M(Dt_Date2)}},
     {Is<QLabel>, "label",
-     {"Lb_Date", "Lb_DateFr", "Lb_DateTx", "Lb_SMain1", "Lb_SMain2", "Lb_CAR", "Lb_CARFr", "Lb_ETC", "Lb_ETCFr",
-      "Lb_GRP", "Lb_GRPFr", "Lb_DRV", "Lb_DRVFr", "Lb_NOT", "Lb_NOTFr", "Lb_DeleteTx", "Lb_DoraPura",
-      "Lb_PDFSaveD", "Lb_PDFSvLvl", "Lb_PDFFn", "Lb_LinkAdobe", "Lb_P_Host", "Lb_P_HostTx", "Lb_P_Port",
-      "Lb_P_User", "Lb_P_Pass", "Lb_P_AuthTx", "Im_Icon", "Lb_PgmName", "Lb_PgmVer", "Lb_CopyR", "Lb_DBServer",
-      "Lb_Link1", "Lb_Link2", "Lb_Link3", "Lb_LinkFB", "Lb_PgmSite", "Lb_PgmMail"}},
+     {M(Lb_Date), M(Lb_DateFr), M(Lb_DateTx), M(Lb_SMain1), M(Lb_SMain2), M(Lb_CAR), M(Lb_CARFr), M(Lb_ETC),
+      M(Lb_ETCFr), M(Lb_GRP), M(Lb_GRPFr), M(Lb_DRV), M(Lb_DRVFr), M(Lb_NOT), M(Lb_NOTFr), M(Lb_DeleteTx),
+      M(Lb_DoraPura), M(Lb_PDFSaveD), M(Lb_PDFSvLvl), M(Lb_PDFFn), M(Lb_LinkAdobe), M(Lb_P_Host), M(Lb_P_HostTx),
+      M(Lb_P_Port), M(Lb_P_User), M(Lb_P_Pass), M(Lb_P_AuthTx), M(Im_Icon), M(Lb_PgmName), M(Lb_PgmVer), M(Lb_CopyR),
+      M(Lb_DBServer), M(Lb_Link1), M(Lb_Link2), M(Lb_Link3), M(Lb_LinkFB), M(Lb_PgmSite), M(Lb_PgmMail)}},
     {Is<QComboBox>, "combo box",
-     {"Cb_UIDOn", "Cb_CAR1", "Cb_CAR2", "Cb_ETC1", "Cb_ETC2", "Cb_GRP1", "Cb_GRP2", "Cb_DRV1", "Cb_DRV2",
-      "Cb_NOT1", "Cb_NOT2", "Cb_EIDLIST", "Cb_EntCAR", "Cb_NoteNm", "Cb_CORPMAS", "Cb_ROADMAS"}},
+     {M(Cb_UIDOn), M(Cb_CAR1), M(Cb_CAR2), M(Cb_ETC1), M(Cb_ETC2), M(Cb_GRP1), M(Cb_GRP2), M(Cb_DRV1), M(Cb_DRV2),
+      M(Cb_NOT1), M(Cb_NOT2), M(Cb_EIDLIST), M(Cb_EntCAR), M(Cb_NoteNm), M(Cb_CORPMAS), M(Cb_ROADMAS)}},
     {Is<QPushButton>, "button",
-     {"Bt_ReLoadUID", "Bt_ReLoadCAR", "Bt_ReLoadETC", "Bt_ReLoadGRP", "Bt_ReLoadDRV", "Bt_ReLoadNOT", "Bt_Exec",
-      "Bt_Maint", "Bt_Mant2", "Bt_Output", "Bt_Outpu2", "Bt_Waribiki", "Bt_Delete", "Bt_Close", "Bt_InportL",
-      "Bt_AllDelL", "Bt_InportD", "Bt_AllDelD", "Bt_InportG", "Bt_AllDelG", "Bt_IniEdit", "Bt_SaveD2",
-      "Bt_MakeCSV_RD", "Bt_DeleteRD", "Bt_GetRdInfo", "Bt_PDFSaveD", "Bt_PDF_OpenDir", "Bt_DispKitei",
-      "Bt_AbKitei"}},
+     {M(Bt_ReLoadUID), M(Bt_ReLoadCAR), M(Bt_ReLoadETC), M(Bt_ReLoadGRP), M(Bt_ReLoadDRV), M(Bt_ReLoadNOT), M(Bt_Exec),
+      M(Bt_Maint), M(Bt_Mant2), M(Bt_Output), M(Bt_Outpu2), M(Bt_Waribiki), M(Bt_Delete), M(Bt_Close), M(Bt_InportL),
+      M(Bt_AllDelL), M(Bt_InportD), M(Bt_AllDelD), M(Bt_InportG), M(Bt_AllDelG), M(Bt_IniEdit), M(Bt_SaveD2),
+      M(Bt_MakeCSV_RD), M(Bt_DeleteRD), M(Bt_GetRdInfo), M(Bt_PDFSaveD), M(Bt_PDF_OpenDir), M(Bt_DispKitei),
+      M(Bt_AbKitei)}},
     {Is<QLineEdit>, "edit",
-     {"Ed_CAROn", "Ed_URL", "Ed_SaveD", "Ed_SaveD2", "Ed_FLAG1", "Ed_FLAG2", "Ed_FLAG3", "Ed_MyAdd1", "Ed_MyAdd2",
-      "Ed_MyName", "Ed_PDFSaveD", "Ed_P_Host", "Ed_P_User", "Ed_P_Pass"}},
-    {Is<QSpinBox>, "number edit", {"Ed_P_Port"}},
-    {Is<QListWidget>, "list box", {"Lx_Repdesign", "Lx_ID", "Lx_ID2"}},
+     {M(Ed_CAROn), M(Ed_URL), M(Ed_SaveD), M(Ed_SaveD2), M(Ed_FLAG1), M(Ed_FLAG2), M(Ed_FLAG3), M(Ed_MyAdd1),
+      M(Ed_MyAdd2), M(Ed_MyName), M(Ed_PDFSaveD), M(Ed_P_Host), M(Ed_P_User), M(Ed_P_Pass)}},
+    {Is<QSpinBox>, "number edit", {M(Ed_P_Port)}},
+    {Is<QListWidget>, "list box", {M(Lx_Repdesign), M(Lx_ID), M(Lx_ID2)}},
     {Is<QCheckBox>, "check box",
-     {"Ck_OptCAR", "Ck_OptETC", "Ck_OptCAR2", "Ck_OptETC2", "Ck_UDdrv", "Ck_UDflg", "Ck_AddRD", "Ck_PDFGet",
-      "Ck_PDFFnIC", "Ck_Proxy"}},
+     {M(Ck_OptCAR), M(Ck_OptETC), M(Ck_OptCAR2), M(Ck_OptETC2), M(Ck_UDdrv), M(Ck_UDflg), M(Ck_AddRD), M(Ck_PDFGet),
+      M(Ck_PDFFnIC), M(Ck_Proxy)}},
     {Is<QRadioButton>, "radio button",
-     {"Rb_S_v24", "Rb_S_v25", "Rb_P_v24", "Rb_P_v25", "Rb_P_v26", "Rb_P_v27", "Rb_P_DCL", "Rb_P_DUL", "Rb_DFlag1",
-      "Rb_DFlag2", "Rb_DFlag3", "Rb_DFlagN", "Rb_GetAMnt0", "Rb_GetAMnt1", "Rb_GetAMnt2", "Rb_PDFSvLvlN",
-      "Rb_PDFSvLvlD", "Rb_PDFSvLvlC", "Rb_PDFSvLvlE", "Rb_PDFFnDC", "Rb_PDFFnDE", "Rb_PDFFnCD", "Rb_PDFFnED"}},
+     {M(Rb_S_v24), M(Rb_S_v25), M(Rb_P_v24), M(Rb_P_v25), M(Rb_P_v26), M(Rb_P_v27), M(Rb_P_DCL), M(Rb_P_DUL),
+      M(Rb_DFlag1), M(Rb_DFlag2), M(Rb_DFlag3), M(Rb_DFlagN), M(Rb_GetAMnt0), M(Rb_GetAMnt1), M(Rb_GetAMnt2),
+      M(Rb_PDFSvLvlN), M(Rb_PDFSvLvlD), M(Rb_PDFSvLvlC), M(Rb_PDFSvLvlE), M(Rb_PDFFnDC), M(Rb_PDFFnDE), M(Rb_PDFFnCD),
+      M(Rb_PDFFnED)}},
     {Is<DataGrid>, "data grid",
-     {"Dg_EIDLIST", "Dg_ENTLIST", "Dg_ENTDRVE", "Dg_ENTGRUP", "Dg_RDM_Corp", "Dg_RDM_Road", "Dg_RDM_IC",
-      "Dg_RDM_ORIC"}},
+     {M(Dg_EIDLIST), M(Dg_ENTLIST), M(Dg_ENTDRVE), M(Dg_ENTGRUP), M(Dg_RDM_Corp), M(Dg_RDM_Road), M(Dg_RDM_IC),
+      M(Dg_RDM_ORIC)}},
     {Is<RecordNavigator>, "record navigator",
-     {"Nv_EIDLIST", "Nv_ENTLIST", "Nv_ENTDRVE", "Nv_ENTGRUP", "Nv_CORPMAS", "Nv_ROADMAS", "Nv_ICMAS",
-      "Nv_ORICMAS"}},
-    {Is<QTreeWidget>, "tree", {"Tv_Config"}},
+     {M(Nv_EIDLIST), M(Nv_ENTLIST), M(Nv_ENTDRVE), M(Nv_ENTGRUP), M(Nv_CORPMAS), M(Nv_ROADMAS), M(Nv_ICMAS),
+      M(Nv_ORICMAS)}},
+    {Is<QTreeWidget>, "tree", {M(Tv_Config)}},
     {Is<QFrame>, "panel",
-     {"Pn_SrvInfo", "Pn_FetchCarry", "Pn_EIDListM", "Pn_EIDListB", "Pn_EntryLB", "Pn_EntryDB", "Pn_EntryGB",
-      "Pn_Cfg_Save", "Pn_Cfg_Print", "Pn_Cfg_FLAG", "Pn_Cfg_Other", "Pn_RDM_CorpB", "Pn_RDM_RoadB", "Pn_RDM_ICB",
-      "Pn_RDM_ORICB", "Pn_AbTitle", "Panel3", "Pn_AbLink", "Pn_AbMySite", "Pn_AboutT", "Pn_AboutL", "Pn_AboutR",
-      "Pn_AboutB", "Pn_AboutBR"}},
+     {M(Pn_SrvInfo), M(Pn_FetchCarry), M(Pn_EIDListM), M(Pn_EIDListB), M(Pn_EntryLB), M(Pn_EntryDB), M(Pn_EntryGB),
+      M(Pn_Cfg_Save), M(Pn_Cfg_Print), M(Pn_Cfg_FLAG), M(Pn_Cfg_Other), M(Pn_RDM_CorpB), M(Pn_RDM_RoadB), M(Pn_RDM_ICB),
+      M(Pn_RDM_ORICB), M(Pn_AbTitle), M(Panel3), M(Pn_AbLink), M(Pn_AbMySite), M(Pn_AboutT), M(Pn_AboutL), M(Pn_AboutR),
+      M(Pn_AboutB), M(Pn_AboutBR)}},
 };
+
+#undef M
 
 const Names kTermsOfUse = {
     {Is<QLabel>, "label", {"Lb_Title", "Lb_Guide"}},
@@ -173,17 +189,20 @@ QList<QWidget*> Owned(QWidget* window, const QString& name)
 
 // WINDOW is called WINDOWNAME; each name of NAMES is on exactly one control
 // of its kind; no other control of the window carries a name of that style.
-void ExpectNames(QWidget* window, const char* windowName, const Names& names)
+// With UI, each control is the one its member holds.
+void ExpectNames(QWidget* window, const char* windowName, const Names& names, MainWindowUi* ui = nullptr)
 {
     ASSERT_NE(window, nullptr) << windowName;
     EXPECT_EQ(window->objectName().toStdString(), windowName);
     QStringList listed;
     for (const Kind& k : names) {
-        for (const char* name : k.names) {
-            listed << U(name);
-            const QList<QWidget*> found = Owned(window, U(name));
-            EXPECT_EQ(found.size(), 1) << windowName << ": " << name;
-            EXPECT_TRUE(found.size() != 1 || k.is(found[0])) << windowName << ": " << name << " is no " << k.what;
+        for (const Control& c : k.controls) {
+            listed << U(c.name);
+            const QList<QWidget*> found = Owned(window, U(c.name));
+            EXPECT_EQ(found.size(), 1) << windowName << ": " << c.name;
+            EXPECT_TRUE(found.size() != 1 || k.is(found[0])) << windowName << ": " << c.name << " is no " << k.what;
+            EXPECT_TRUE(!ui || found.size() != 1 || c.member(*ui) == found[0])
+                << windowName << ": " << c.name << " is not the control its member holds";
         }
     }
     // A name with a kind prefix that is not listed is a misspelt one.
@@ -202,7 +221,7 @@ class ObjectNames : public StartedMainWindow {};
 
 TEST_F(ObjectNames, MainWindowAndEveryControl)
 {
-    ExpectNames(w.get(), "TFm_Main", kMainWindow);
+    ExpectNames(w.get(), "TFm_Main", kMainWindow, w.get());
 }
 
 TEST_F(ObjectNames, WindowsOpenedByTheMainWindowsButtons)
