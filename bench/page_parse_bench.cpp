@@ -2,7 +2,7 @@
 // tokenising pass over the same page: every character looked at once, tags
 // and texts told apart and counted, nothing kept.
 //
-// The page is the result-page fixture of the acquisition tests with 100
+// The page is the result-page fixture of the fetch tests with 100
 // rows of a month in place of its own (two cards, their days in order, a
 // handful of toll gates and tolls, as a statement has them), handed over as
 // the browser does (a QString); the card map is the one the search form of

@@ -23,9 +23,11 @@ TEST(ReportFonts, DesignFacesHaveJapaneseGlyphs)
         const QFont f(U(c.face), 9);
         EXPECT_EQ(QFontInfo(f).family(), U(c.family)) << c.face;
         const QRawFont raw = QRawFont::fromFont(f);
-        for (char16_t ch : u"履歴一覧表ｶｰﾄﾞ№¥")
-            if (ch)
-                EXPECT_TRUE(raw.supportsCharacter(QChar(ch))) << c.face;
+        for (char16_t ch : u"履歴一覧表ｶｰﾄﾞ№¥") {
+            if (!ch)
+                continue; // the closing zero
+            EXPECT_TRUE(raw.supportsCharacter(QChar(ch))) << c.face;
+        }
     }
 }
 
