@@ -6,7 +6,8 @@
 # layer and its folder under tests/: core and core.fetch, gui and gui.main.
 # A suite lives in one folder.
 #   cmake -DEXE=<test program> -DOUT=<CTest file> -DTESTS=<tests/ source folder>
-#         -DBUILD=<folder the compiler ran in> -DWORKDIR=<working folder of the tests>
+#         -DBUILD=<folders the compiler may have run in, separated by |>
+#         -DWORKDIR=<working folder of the tests>
 #         -DPER_SUITE=<folders under tests/, separated by |> -P register_tests.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
                         ${EXE} --gtest_list_tests --gtest_output=json:${OUT}.json
@@ -19,10 +20,19 @@ file(READ ${OUT}.json _json)
 file(REMOVE ${OUT}.json)
 string(REPLACE "|" ";" _perSuite "${PER_SUITE}")
 
-# The folder under tests/ of the source file FILE, as the listing gives it
-# (relative to the folder the compiler ran in when ccache rewrote it).
+# The folder under tests/ of the source file FILE, as the listing gives it:
+# relative to the folder the compiler ran in when ccache rewrote it (the
+# build's top with Ninja, the tests' with Makefiles).
+string(REPLACE "|" ";" _compileDirs "${BUILD}")
 function(_folder_of file out)
-  get_filename_component(_abs "${file}" ABSOLUTE BASE_DIR "${BUILD}")
+  set(_abs "${file}")
+  foreach(_d IN LISTS _compileDirs)
+    get_filename_component(_try "${file}" ABSOLUTE BASE_DIR "${_d}")
+    if(EXISTS "${_try}")
+      set(_abs "${_try}")
+      break()
+    endif()
+  endforeach()
   file(RELATIVE_PATH _rel "${TESTS}" "${_abs}")
   if(_rel MATCHES "^\\.\\./")
     message(FATAL_ERROR "${EXE}: ${file} is not under ${TESTS}")
