@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QByteArray>
+#include <QLoggingCategory>
 
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ void PrepareBrowserEngine()
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine lists its start parameters on standard error at every
+    // start: noise in a scheduled run's mail. QT_LOGGING_RULES still wins.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 } // namespace platform

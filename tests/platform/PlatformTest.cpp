@@ -1,9 +1,11 @@
 #include "platform/Fakes.h"
+#include "platform/BrowserEngine.h"
 #include "platform/Platform.h"
 
 #include "support/TestUtil.h"
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,4 +113,12 @@ TEST(Platform, InstanceMarkerOfAnEndedProcessIsFree)
         QFile::remove(file);
     }
     qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+// The suite's start prepared the engine as the program does: a scheduled
+// run's standard error does not get the engine's start parameters.
+TEST(Platform, BrowserEngineStartsQuietly)
+{
+    EXPECT_FALSE(QLoggingCategory("qt.webenginecontext").isInfoEnabled());
+    EXPECT_TRUE(QLoggingCategory("qt.webenginecontext").isWarningEnabled());
 }
