@@ -50,7 +50,7 @@ struct ColumnPlan {
     SubtotalWord word = SubtotalWord::None;
     // The last value and its text: sorted reports repeat cars and dates
     // row after row, and a format is the same for the same value.
-    mutable QString lastValue, lastText;
+    mutable QString lastValue = {}, lastText = {};
     mutable bool lastSet = false;
     // The texts of the values met so far (amounts and the like repeat
     // without following one another), up to a bound.
