@@ -26,7 +26,7 @@ void AssembleProgram(MainWindow& main)
     new RoadMasterTab(main);
 
     auto* purge = new HistoryPurgeDialog([m] { return m->DbConnection(); }, [m] { return m->FetchCsvFolder(); },
-                                         main.RS().DataFolder, &main);
+                                         main.State().DataFolder, &main);
     purge->setWindowTitle(main.windowTitle() + QStringLiteral(" = ﾃﾞｰﾀ削除"));
     purge->hide();
     buttons.openDelete = [purge] { purge->Execute(); };
@@ -58,7 +58,7 @@ void AssembleProgram(MainWindow& main)
     // After a stored fetch: its rows in the preview, then the edit window
     // the settings ask for.
     run->PreviewHook = [output, m] {
-        if (!m->RS().UnattendedRun)
+        if (!m->State().UnattendedRun)
             output->RunReport(QStringLiteral("PRV-GETLIST"));
     };
     run->MaintenanceHook = [roads, drivers](int which) {

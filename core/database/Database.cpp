@@ -60,36 +60,36 @@ void CloseFirebird(const QString& connectionName)
 }
 
 DbStatement::DbStatement(const QSqlDatabase& db, const QString& sql)
-    : q_(db), db_(db), sql_(sql)
+    : query_(db), db_(db), sql_(sql)
 {
-    q_.setForwardOnly(true);
-    if (!q_.prepare(sql_))
-        throw DbError(DbFailureText(db, q_.lastError()) + QStringLiteral("\r") + sql_);
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql_))
+        throw DbError(DbFailureText(db, query_.lastError()) + QStringLiteral("\r") + sql_);
 }
 
 QSqlQuery& DbStatement::run(const QVariantMap& params)
 {
-    q_.finish();
+    query_.finish();
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        q_.bindValue(name, it.value());
+        query_.bindValue(name, it.value());
     }
     return exec();
 }
 
 QSqlQuery& DbStatement::runValues(const QVariantList& values)
 {
-    q_.finish();
+    query_.finish();
     for (int i = 0; i < values.size(); ++i)
-        q_.bindValue(i, values[i]);
+        query_.bindValue(i, values[i]);
     return exec();
 }
 
 QSqlQuery& DbStatement::exec()
 {
-    if (!q_.exec())
-        throw DbError(DbFailureText(db_, q_.lastError()) + QStringLiteral("\r") + sql_);
-    return q_;
+    if (!query_.exec())
+        throw DbError(DbFailureText(db_, query_.lastError()) + QStringLiteral("\r") + sql_);
+    return query_;
 }
 
 QSqlQuery DbExec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)

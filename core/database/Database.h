@@ -43,11 +43,11 @@ public:
     QSqlQuery& run(const QVariantMap& params = {});
     QSqlQuery& runValues(const QVariantList& values);
     // Ends the current result; the statement stays prepared.
-    void close() { q_.finish(); }
+    void close() { query_.finish(); }
 
 private:
     QSqlQuery& exec();
-    QSqlQuery q_;
+    QSqlQuery query_;
     QSqlDatabase db_;
     QString sql_;
 };

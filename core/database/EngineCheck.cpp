@@ -137,7 +137,7 @@ QString CutEngineVersion(const QString& version)
 }
 
 DatabaseCheck::DatabaseCheck(RunState& state, QString connectionName)
-    : s_(state), connection_(std::move(connectionName))
+    : state_(state), connection_(std::move(connectionName))
 {
 }
 
@@ -145,13 +145,13 @@ void DatabaseCheck::debugFb(const QString& key, const QString& value)
 {
     IniWriteString(settings::kDebugFb, key,
                    value + QStringLiteral(" date:") + Clock::Now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
-                   s_.DataFolder);
+                   state_.DataFolder);
 }
 
 bool DatabaseCheck::connect(QString* error)
 {
     try {
-        db = OpenFirebird(connection_, database_, s_.DbUser, s_.DbPassword);
+        db = OpenFirebird(connection_, database_, state_.DbUser, state_.DbPassword);
         return true;
     } catch (const DbError& e) {
         db = QSqlDatabase();
@@ -173,32 +173,32 @@ DbCheckResult DatabaseCheck::Run()
     auto& engine = platform::dbEngine();
     DbCheckResult r;
     try {
-        IniEraseSection(settings::kDebugFb, s_.DataFolder);
+        IniEraseSection(settings::kDebugFb, state_.DataFolder);
     } catch (const TvError&) {
     }
 
     // An engine: a system install, a private one beside the program, or a
     // server. A server database needs only the client library.
-    const QString privateEngine = engineLibraryIn(PrivateEngineFolder(s_.ExeFolder));
+    const QString privateEngine = engineLibraryIn(PrivateEngineFolder(state_.ExeFolder));
     bool hasService = false;
     for (const auto& svc : engine.services())
         hasService = hasService || isServerService(svc.name);
     const bool present = !engine.systemEngineLibrary().isEmpty() || QFileInfo::exists(privateEngine) || hasService
-        || (!s_.ServerDatabase.isEmpty() && !engine.clientLibrary().isEmpty());
+        || (!state_.ServerDatabase.isEmpty() && !engine.clientLibrary().isEmpty());
     if (!present)
-        return {DbCheckKind::EngineMissing, EngineMissingText(s_.SiteAddress)};
+        return {DbCheckKind::EngineMissing, EngineMissingText(state_.SiteAddress)};
 
-    if (!s_.ServerDatabase.isEmpty()) {
-        database_ = s_.ServerDatabase;
+    if (!state_.ServerDatabase.isEmpty()) {
+        database_ = state_.ServerDatabase;
     } else {
-        QString folder = platform::osInfo().majorVersion() < 6 ? s_.ExeFolder : s_.DataFolder;
+        QString folder = platform::osInfo().majorVersion() < 6 ? state_.ExeFolder : state_.DataFolder;
         if (!QFileInfo(folder).isDir())
             QDir().mkpath(folder);
         if (!QFileInfo(folder).isDir())
             folder = platform::userFolders().homeFolder();
-        database_ = QDir::cleanPath(folder + QLatin1Char('/') + DatabaseFileName(s_.ProductCode));
+        database_ = QDir::cleanPath(folder + QLatin1Char('/') + DatabaseFileName(state_.ProductCode));
         databaseLabel = QStringLiteral("Database = ") + database_;
-        const QString blank = s_.ExeFolder + QLatin1Char('/') + BlankDatabaseFileName(s_.ProductCode);
+        const QString blank = state_.ExeFolder + QLatin1Char('/') + BlankDatabaseFileName(state_.ProductCode);
         if (!QFileInfo::exists(database_) && QFileInfo::exists(blank)) {
             // Copied under another name first: a copy that breaks off never
             // looks like a database.
@@ -208,7 +208,7 @@ DbCheckResult DatabaseCheck::Run()
                 QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
                 if (QFile::rename(part, database_)) {
                     try {
-                        IniEraseSection(settings::kModify, s_.DataFolder);
+                        IniEraseSection(settings::kModify, state_.DataFolder);
                     } catch (const TvError&) {
                     }
                 }
@@ -254,7 +254,7 @@ DbCheckResult DatabaseCheck::Run()
     }
 
     // The engine's version.
-    const QString uninstall = s_.ExeFolder + QLatin1Char('/') + QLatin1String(kUninstallFileName);
+    const QString uninstall = state_.ExeFolder + QLatin1Char('/') + QLatin1String(kUninstallFileName);
     const QStringList candidates{
         (service.isEmpty() && QFileInfo::exists(uninstall)) ? privateEngine : QString(),
         engine.systemEngineLibrary(),
@@ -272,25 +272,25 @@ DbCheckResult DatabaseCheck::Run()
     }
     version = CutEngineVersion(version);
     debugFb(QStringLiteral("FOUND_GDS32_VER"), version);
-    if (settings::kEngineNoCheck.read(s_.DataFolder) == QLatin1String("1"))
+    if (settings::kEngineNoCheck.read(state_.DataFolder) == QLatin1String("1"))
         version.clear();
 
     if (version == QLatin1String("1.5") || version == QLatin1String("2.0")) {
-        const QString instructions = QDir::cleanPath(s_.DataFolder) + QLatin1Char('/') + QLatin1String(kUpgradeInstructionsFileName);
-        if (s_.UnattendedRun) {
+        const QString instructions = QDir::cleanPath(state_.DataFolder) + QLatin1Char('/') + QLatin1String(kUpgradeInstructionsFileName);
+        if (state_.UnattendedRun) {
             platform::notifier().warning(QStringLiteral("新しいﾃﾞｰﾀﾍﾞｰｽへの入替が必要です、手順書(") + instructions
                                          + QStringLiteral(")を確認願います。"));
             return {DbCheckKind::ProgramEnd, QStringLiteral("PGM-END")};
         }
         const bool yes = platform::notifier().show(platform::Notifier::Kind::Warning,
-                                                   UpgradeQuestionText(s_.DisplayName, version, !service.isEmpty()),
+                                                   UpgradeQuestionText(state_.DisplayName, version, !service.isEmpty()),
                                                    platform::Notifier::Buttons::YesNo,
                                                    platform::Notifier::Answer::No)
             == platform::Notifier::Answer::Yes;
         if (yes) {
             // Best effort: the instructions are a help, not the work.
             TryWriteFileAtomically(instructions,
-                                   SjisLinesToFile(UpgradeInstructionLines(s_.ExeFolder, !service.isEmpty())));
+                                   SjisLinesToFile(UpgradeInstructionLines(state_.ExeFolder, !service.isEmpty())));
             ShellOpen(instructions);
             ShellOpen(QStringLiteral("/select,") + uninstall, QStringLiteral("explorer.exe"));
             return {DbCheckKind::ProgramEnd, QStringLiteral("PGM-END")};

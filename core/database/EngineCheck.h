@@ -58,7 +58,7 @@ private:
     bool connect(QString* error);
     QString runningService();
 
-    RunState& s_;
+    RunState& state_;
     QString connection_;
     QString database_;
 };

@@ -31,7 +31,7 @@ template <class F> AtExit(F) -> AtExit<F>;
 } // namespace
 
 FetchRun::FetchRun(RunState& state, FetchRunHost& host)
-    : s_(state), host_(host)
+    : state_(state), host_(host)
 {
 }
 
@@ -46,7 +46,7 @@ int FetchRun::Execute(const FetchRequest& request)
         const QString what = tv ? tv->message() : QString::fromUtf8(e.what());
         try {
             Tell(Kind::Error, QStringLiteral("ｴﾗｰが発生しました。\r\r") + what);
-            s_.FetchedRows.clear();
+            state_.FetchedRows.clear();
             host_.Status(stamp() + QStringLiteral(" ｴﾗｰ"));
         } catch (...) {
         }
@@ -73,7 +73,7 @@ QString FetchRun::RefreshCustomerLinks()
 
 int FetchRun::Run(const FetchRequest& r)
 {
-    RunState& s = s_;
+    RunState& s = state_;
 
     // The customer links refresh the lists first; then the first problem
     // of the request speaks.

@@ -62,6 +62,6 @@ private:
     bool Ending();
     void Tell(FetchRunHost::Kind kind, const QString& text) { host_.Message(kind, text); }
 
-    RunState& s_;
+    RunState& state_;
     FetchRunHost& host_;
 };

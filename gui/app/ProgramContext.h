@@ -25,8 +25,9 @@ public:
     virtual ~ProgramContext() = default;
 
     // ---- the program's state and objects ------------------------------------------
-    virtual RunState& RS() = 0;
-    virtual const RunState& RS() const = 0;
+    // The run state: identity, folders, switches, settings and the last fetch.
+    virtual RunState& State() = 0;
+    virtual const RunState& State() const = 0;
     // The database; invalid until the start-up has opened it.
     virtual QSqlDatabase DbConnection() const = 0;
     // The customer link the settings name, or null.

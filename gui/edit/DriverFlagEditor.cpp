@@ -158,10 +158,10 @@ void DriverFlagEditor::buildSummary()
 
 void DriverFlagEditor::readColours()
 {
-    const QString folder = main_.RS().DataFolder;
+    const QString folder = main_.State().DataFolder;
     const QString selDesign = QStringLiteral("$00FFFFDF"); // red DF, green FF, blue FF
     const QString sumDesign = QStringLiteral("$00DDFFDD"); // red DD, green FF, blue DD
-    const bool tolvex = main_.RS().ProductCode == QLatin1String("TOLVEX");
+    const bool tolvex = main_.State().ProductCode == QLatin1String("TOLVEX");
     colours_ = ReadEditGridColoursWithDefault(settings::kGridSel, folder, tolvex ? selDesign : sumDesign);
     sumColours_ = ReadEditGridColoursWithDefault(settings::kGridSum, folder, tolvex ? sumDesign : selDesign);
     SetGridBackground(Dg_USEHIST, colours_.odd);

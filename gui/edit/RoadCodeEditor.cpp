@@ -131,7 +131,7 @@ RoadCodeEditor::RoadCodeEditor(ProgramContext& main, QWidget* parent)
     : UsageEditWindow(main, RoadDesign(), parent)
 {
     buildRoadControls();
-    colours_ = ReadEditGridColours(settings::kGridSel, main_.RS().DataFolder, main_.RS().ProductCode);
+    colours_ = ReadEditGridColours(settings::kGridSel, main_.State().DataFolder, main_.State().ProductCode);
     rangeKinds_ << kRoadCode;
 
     roads_ = new DbDataset(this);

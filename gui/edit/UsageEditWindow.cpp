@@ -270,7 +270,7 @@ void UsageEditWindow::Open(const QString& mode)
     } else {
         Pn_SelData->hide();
         Pn_GetMaint->show();
-        Lb_GDatTim->setText(main_.RS().FetchStartTime.toString(T("yyyy年 M月 d日　H時 m分 s秒")));
+        Lb_GDatTim->setText(main_.State().FetchStartTime.toString(T("yyyy年 M月 d日　H時 m分 s秒")));
         LoadRows();
     }
 }
@@ -325,7 +325,7 @@ UsageSelection UsageEditWindow::readSelection() const
 {
     if (mode_ == kGetMaint) {
         UsageSelection s = main_.PeriodAndRanges();
-        s.fetchTime = main_.RS().FetchStartTime;
+        s.fetchTime = main_.State().FetchStartTime;
         return s;
     }
     auto text = [](const QComboBox* c) { return c ? c->currentText() : QString(); };
@@ -426,7 +426,7 @@ QString UsageEditWindow::csvTargetFolder() const
 {
     QString folder = csvFolder_;
     if (folder.isEmpty())
-        folder = main_.RS().UnattendedCsvFolder;
+        folder = main_.State().UnattendedCsvFolder;
     if (folder.isEmpty())
         folder = main_.SettingsCsvFolder();
     if (!folder.isEmpty() && !QDir(folder).exists())

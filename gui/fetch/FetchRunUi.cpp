@@ -20,7 +20,7 @@ void showCentredOver(QWidget* w, const QWidget& main)
 } // namespace
 
 FetchRunUi::FetchRunUi(ProgramContext& context, QWidget& over)
-    : QObject(&over), Run(context.RS(), *this), context_(context), over_(over)
+    : QObject(&over), Run(context.State(), *this), context_(context), over_(over)
 {
     WebGet = new StatementFetchWindow(&over);
     WebGet->setWindowTitle(context.Caption() + QStringLiteral(" = 利用照会"));

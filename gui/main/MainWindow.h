@@ -34,8 +34,8 @@ public:
     ~MainWindow() override;
 
     // ---- what the other windows share (ProgramContext) ----------------------------
-    RunState& RS() override { return state_; }
-    const RunState& RS() const override { return state_; }
+    RunState& State() override { return state_; }
+    const RunState& State() const override { return state_; }
     QSqlDatabase DbConnection() const override { return db_; }
     CustomerLink* Link() const override { return link_.get(); }
     // Ends the program once control is back in the event loop.

@@ -88,20 +88,20 @@ QString PdfFolderProblem(const QString& folderText)
     return QString();
 }
 
-MainWindowBehaviour::MainWindowBehaviour(MainWindow& window) : w_(window)
+MainWindowBehaviour::MainWindowBehaviour(MainWindow& window) : main_(window)
 {
     chooseFolder = [](QWidget* parent, const QString& prompt, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, prompt, start);
     };
     runTermsDialog = [](TermsOfUseDialog& dialog) { return dialog.exec(); };
     endProgram = [this](int status) {
-        QTimer::singleShot(0, &w_, [w = &w_, status] {
+        QTimer::singleShot(0, &main_, [w = &main_, status] {
             w->close();
             QCoreApplication::exit(status);
         });
     };
 
-    MainWindow& w = w_;
+    MainWindow& w = main_;
     for (QPushButton* b : {w.Bt_Output, w.Bt_Outpu2, w.Bt_Maint, w.Bt_Mant2})
         connect(b, &QPushButton::clicked, this, [this, b] { Bt_OutputClick(b); });
     connect(w.Bt_Waribiki, &QPushButton::clicked, this, [this] { Bt_WaribikiClick(); });
@@ -148,28 +148,28 @@ MainWindowBehaviour::~MainWindowBehaviour() = default;
 
 QList<QLabel*> MainWindowBehaviour::LinkLabels() const
 {
-    return {w_.Lb_Link1, w_.Lb_Link2, w_.Lb_Link3, w_.Lb_LinkFB, w_.Lb_LinkAdobe, w_.Lb_PgmSite, w_.Lb_PgmMail};
+    return {main_.Lb_Link1, main_.Lb_Link2, main_.Lb_Link3, main_.Lb_LinkFB, main_.Lb_LinkAdobe, main_.Lb_PgmSite, main_.Lb_PgmMail};
 }
 
 // ---- other windows ------------------------------------------------------------------
 
 void MainWindowBehaviour::Bt_OutputClick(QObject* sender)
 {
-    if (sender == w_.Bt_Output)
+    if (sender == main_.Bt_Output)
         openOutput();
-    else if (sender == w_.Bt_Outpu2)
+    else if (sender == main_.Bt_Outpu2)
         openOutput2();
-    else if (sender == w_.Bt_Waribiki)
+    else if (sender == main_.Bt_Waribiki)
         openWaribiki();
-    else if (sender == w_.Bt_Maint)
+    else if (sender == main_.Bt_Maint)
         openMaintTrn(QString());
-    else if (sender == w_.Bt_Mant2)
+    else if (sender == main_.Bt_Mant2)
         openMaintTr2(QString());
 }
 
 void MainWindowBehaviour::Bt_WaribikiClick()
 {
-    Bt_OutputClick(w_.Bt_Waribiki);
+    Bt_OutputClick(main_.Bt_Waribiki);
 }
 
 void MainWindowBehaviour::Bt_DeleteClick()
@@ -179,14 +179,14 @@ void MainWindowBehaviour::Bt_DeleteClick()
 
 void MainWindowBehaviour::Bt_CloseClick()
 {
-    w_.close();
+    main_.close();
 }
 
 // ---- leaving a tab ------------------------------------------------------------------
 
 bool MainWindowBehaviour::Pg_MainChanging()
 {
-    MainWindow& w = w_;
+    MainWindow& w = main_;
     QWidget* const leaving = w.Pg_Main->currentWidget();
     auto& n = platform::notifier();
 
@@ -236,24 +236,24 @@ void MainWindowBehaviour::leaveSettingsTab()
         }
     }
     // The range lists may name what was just edited.
-    for (QPushButton* b : {w_.Bt_ReLoadUID, w_.Bt_ReLoadCAR, w_.Bt_ReLoadETC, w_.Bt_ReLoadGRP,
-                           w_.Bt_ReLoadDRV, w_.Bt_ReLoadNOT})
+    for (QPushButton* b : {main_.Bt_ReLoadUID, main_.Bt_ReLoadCAR, main_.Bt_ReLoadETC, main_.Bt_ReLoadGRP,
+                           main_.Bt_ReLoadDRV, main_.Bt_ReLoadNOT})
         b->click();
 }
 
 bool MainWindowBehaviour::SelectMainTab(int index)
 {
-    if (index == w_.Pg_Main->currentIndex())
+    if (index == main_.Pg_Main->currentIndex())
         return true;
     if (!Pg_MainChanging())
         return false;
-    w_.Pg_Main->setCurrentIndex(index);
+    main_.Pg_Main->setCurrentIndex(index);
     return true;
 }
 
 bool MainWindowBehaviour::otherTabReachable(int step, bool wrap) const
 {
-    const QTabBar* bar = w_.Pg_Main->tabBar();
+    const QTabBar* bar = main_.Pg_Main->tabBar();
     const int n = bar->count();
     const int current = bar->currentIndex();
     for (int k = 1; k < n; ++k) {
@@ -274,9 +274,9 @@ bool MainWindowBehaviour::otherTabReachable(int step, bool wrap) const
 
 PageControl MainWindowBehaviour::pagesOf(const QTabBar* bar) const
 {
-    if (bar == w_.Pg_Entry->tabBar())
+    if (bar == main_.Pg_Entry->tabBar())
         return PageControl::Entry;
-    if (bar == w_.Pg_RoadM->tabBar())
+    if (bar == main_.Pg_RoadM->tabBar())
         return PageControl::RoadM;
     return PageControl::Main;
 }
@@ -284,7 +284,7 @@ PageControl MainWindowBehaviour::pagesOf(const QTabBar* bar) const
 void MainWindowBehaviour::Pg_MainDrawTab(QTabBar* control, QPainter& painter, int index, const QRect& rect,
                                          bool active)
 {
-    const TabColors colors = TabColorsFor(w_.RS().ProductCode, pagesOf(control));
+    const TabColors colors = TabColorsFor(main_.State().ProductCode, pagesOf(control));
     const QPalette& pal = control->palette();
     QRect fill = rect;
     QFont font = control->font();
@@ -366,11 +366,11 @@ void MainWindowBehaviour::paintTabs(QTabBar* bar, const QRect& area)
 
 bool MainWindowBehaviour::ShowTermsOfUse()
 {
-    const RunState& s = w_.RS();
+    const RunState& s = main_.State();
     bool accepted = false;
     {
-        TermsOfUseDialog dialog(&w_);
-        dialog.setWindowTitle(w_.windowTitle() + T(" = 利用規定"));
+        TermsOfUseDialog dialog(&main_);
+        dialog.setWindowTitle(main_.windowTitle() + T(" = 利用規定"));
         dialog.ReplaceNames(s.MakerName, s.ContactAddress);
         accepted = runTermsDialog(dialog) == QDialog::Accepted;
     }
@@ -390,10 +390,10 @@ bool MainWindowBehaviour::ShowTermsOfUse()
 
 void MainWindowBehaviour::Cb_NoteNmExit()
 {
-    QString caption = TrimBoth(w_.Cb_NoteNm->currentText());
+    QString caption = TrimBoth(main_.Cb_NoteNm->currentText());
     if (caption.isEmpty())
         caption = kUnnamedNote;
-    w_.Lb_NOT->setText(caption);
+    main_.Lb_NOT->setText(caption);
     if (masters_ && masters_->Tbl_ENTLIST)
         masters_->Tbl_ENTLIST->setFieldLabel(QStringLiteral("NOTE"), caption);
     noteCaptionChanged(caption);
@@ -401,8 +401,8 @@ void MainWindowBehaviour::Cb_NoteNmExit()
 
 void MainWindowBehaviour::Ed_FLAG1Change(QObject* sender)
 {
-    QLineEdit* const edits[] = {w_.Ed_FLAG1, w_.Ed_FLAG2, w_.Ed_FLAG3};
-    QRadioButton* const radios[] = {w_.Rb_DFlag1, w_.Rb_DFlag2, w_.Rb_DFlag3};
+    QLineEdit* const edits[] = {main_.Ed_FLAG1, main_.Ed_FLAG2, main_.Ed_FLAG3};
+    QRadioButton* const radios[] = {main_.Rb_DFlag1, main_.Rb_DFlag2, main_.Rb_DFlag3};
     for (int i = 0; i < 3; ++i) {
         if (sender != edits[i])
             continue;
@@ -411,67 +411,67 @@ void MainWindowBehaviour::Ed_FLAG1Change(QObject* sender)
         radios[i]->setEnabled(!name.isEmpty());
     }
     if (!radios[0]->isEnabled() && !radios[1]->isEnabled() && !radios[2]->isEnabled())
-        w_.Rb_DFlagN->setChecked(true);
+        main_.Rb_DFlagN->setChecked(true);
 }
 
 void MainWindowBehaviour::Tv_ConfigClick()
 {
-    if (QTreeWidgetItem* item = w_.Tv_Config->currentItem())
-        w_.ShowConfigPanel(item->data(0, Qt::UserRole).toInt());
+    if (QTreeWidgetItem* item = main_.Tv_Config->currentItem())
+        main_.ShowConfigPanel(item->data(0, Qt::UserRole).toInt());
 }
 
 void MainWindowBehaviour::Ck_ProxyClick()
 {
-    const bool on = w_.Ck_Proxy->isChecked();
-    for (QWidget* c : std::initializer_list<QWidget*>{w_.Lb_P_Host, w_.Ed_P_Host, w_.Lb_P_HostTx, w_.Lb_P_Port,
-                                                      w_.Ed_P_Port, w_.Lb_P_User, w_.Ed_P_User, w_.Lb_P_Pass,
-                                                      w_.Ed_P_Pass, w_.Lb_P_AuthTx})
+    const bool on = main_.Ck_Proxy->isChecked();
+    for (QWidget* c : std::initializer_list<QWidget*>{main_.Lb_P_Host, main_.Ed_P_Host, main_.Lb_P_HostTx, main_.Lb_P_Port,
+                                                      main_.Ed_P_Port, main_.Lb_P_User, main_.Ed_P_User, main_.Lb_P_Pass,
+                                                      main_.Ed_P_Pass, main_.Lb_P_AuthTx})
         c->setVisible(on);
 }
 
 void MainWindowBehaviour::Ck_PDFGetClick()
 {
-    const bool on = w_.Ck_PDFGet->isChecked();
+    const bool on = main_.Ck_PDFGet->isChecked();
     for (QWidget* c : std::initializer_list<QWidget*>{
-             w_.Lb_PDFSaveD, w_.Ed_PDFSaveD, w_.Bt_PDFSaveD, w_.Lb_PDFSvLvl, w_.Rb_PDFSvLvlN, w_.Rb_PDFSvLvlD,
-             w_.Rb_PDFSvLvlC, w_.Rb_PDFSvLvlE, w_.Lb_PDFFn, w_.Rb_PDFFnDC, w_.Rb_PDFFnDE, w_.Rb_PDFFnCD,
-             w_.Rb_PDFFnED, w_.Ck_PDFFnIC, w_.Bt_PDF_OpenDir})
+             main_.Lb_PDFSaveD, main_.Ed_PDFSaveD, main_.Bt_PDFSaveD, main_.Lb_PDFSvLvl, main_.Rb_PDFSvLvlN, main_.Rb_PDFSvLvlD,
+             main_.Rb_PDFSvLvlC, main_.Rb_PDFSvLvlE, main_.Lb_PDFFn, main_.Rb_PDFFnDC, main_.Rb_PDFFnDE, main_.Rb_PDFFnCD,
+             main_.Rb_PDFFnED, main_.Ck_PDFFnIC, main_.Bt_PDF_OpenDir})
         c->setVisible(on);
 }
 
 void MainWindowBehaviour::Bt_F_SaveDClick(QObject* sender)
 {
-    const bool csv = sender == w_.Bt_SaveD2 || sender == w_.Ed_SaveD2;
-    QLineEdit* edit = csv ? w_.Ed_SaveD2 : w_.Ed_PDFSaveD;
+    const bool csv = sender == main_.Bt_SaveD2 || sender == main_.Ed_SaveD2;
+    QLineEdit* edit = csv ? main_.Ed_SaveD2 : main_.Ed_PDFSaveD;
     const QString prompt = csv ? T("CSVﾌｧｲﾙの保存ﾌｫﾙﾀﾞを指定して下さい。")
                                : T("PDFﾌｧｲﾙの保存ﾌｫﾙﾀﾞを指定して下さい。");
     QString start = edit->text();
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = DocumentsFolder();
-    const QString chosen = chooseFolder(&w_, prompt, start);
+    const QString chosen = chooseFolder(&main_, prompt, start);
     if (!chosen.isEmpty())
         edit->setText(chosen);
 }
 
 void MainWindowBehaviour::Bt_PDF_OpenDirClick()
 {
-    const QString folder = w_.Ed_PDFSaveD->text();
+    const QString folder = main_.Ed_PDFSaveD->text();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         ShellOpen(folder, QStringLiteral("explorer.exe"));
 }
 
 void MainWindowBehaviour::Ed_CAROnExit()
 {
-    const QString text = w_.Ed_CAROn->text();
+    const QString text = main_.Ed_CAROn->text();
     if (!text.isEmpty())
-        w_.Ed_CAROn->setText(KeepNumeric(KeepNumeric(text, QStringLiteral(".")), QStringLiteral("-")));
+        main_.Ed_CAROn->setText(KeepNumeric(KeepNumeric(text, QStringLiteral(".")), QStringLiteral("-")));
 }
 
 // ---- links and the configuration file ------------------------------------------------
 
 void MainWindowBehaviour::ApplyLinkColors()
 {
-    const QColor link = ColorFromBgr(w_.RS().LinkColors.link);
+    const QColor link = ColorFromBgr(main_.State().LinkColors.link);
     for (QLabel* l : LinkLabels()) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, link);
@@ -482,19 +482,19 @@ void MainWindowBehaviour::ApplyLinkColors()
 void MainWindowBehaviour::Lb_PgmSiteClick(QLabel* label)
 {
     const QString caption = label->text();
-    if (label == w_.Lb_PgmMail && caption.indexOf(QLatin1Char('@')) > 0)
+    if (label == main_.Lb_PgmMail && caption.indexOf(QLatin1Char('@')) > 0)
         ShellOpen(QStringLiteral("mailto:") + caption);
     else
         ShellOpen(caption);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, ColorFromBgr(w_.RS().LinkColors.visited));
+    p.setColor(QPalette::WindowText, ColorFromBgr(main_.State().LinkColors.visited));
     label->setPalette(p);
 }
 
 QString MainWindowBehaviour::ConfigurationFile() const
 {
     // The file the program reads its settings from: the data folder's.
-    return ProgramIniPath(w_.RS().DataFolder);
+    return ProgramIniPath(main_.State().DataFolder);
 }
 
 void MainWindowBehaviour::Bt_IniEditClick()
@@ -519,7 +519,7 @@ bool MainWindowBehaviour::tabBarEvent(QTabBar* bar, QEvent* event)
         paintTabs(bar, static_cast<QPaintEvent*>(event)->rect());
         return true;
     case QEvent::MouseButtonPress: {
-        if (bar != w_.Pg_Main->tabBar())
+        if (bar != main_.Pg_Main->tabBar())
             return false;
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton)
@@ -531,9 +531,9 @@ bool MainWindowBehaviour::tabBarEvent(QTabBar* bar, QEvent* event)
     }
     case QEvent::Wheel:
         // Tabs are changed by click and keys only, where the checks run.
-        return bar == w_.Pg_Main->tabBar();
+        return bar == main_.Pg_Main->tabBar();
     case QEvent::KeyPress: {
-        if (bar != w_.Pg_Main->tabBar())
+        if (bar != main_.Pg_Main->tabBar())
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() != Qt::Key_Left && ke->key() != Qt::Key_Right)
@@ -550,7 +550,7 @@ bool MainWindowBehaviour::tabBarEvent(QTabBar* bar, QEvent* event)
 
 bool MainWindowBehaviour::eventFilter(QObject* watched, QEvent* event)
 {
-    MainWindow& w = w_;
+    MainWindow& w = main_;
     if (auto* bar = qobject_cast<QTabBar*>(watched)) {
         if (bar == w.Pg_Main->tabBar() || bar == w.Pg_Entry->tabBar() || bar == w.Pg_RoadM->tabBar())
             return tabBarEvent(bar, event);

@@ -119,6 +119,6 @@ private:
     PageControl pagesOf(const QTabBar* bar) const;
     void leaveSettingsTab();
 
-    MainWindow& w_;
+    MainWindow& main_;
     MasterTables* masters_ = nullptr;
 };

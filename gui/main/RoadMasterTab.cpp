@@ -17,25 +17,25 @@
 #include <QTabWidget>
 
 RoadMasterTab::RoadMasterTab(MainWindow& window)
-    : QObject(&window), w_(window), roadSiteTimeoutMs_(kRoadSiteTimeoutMs)
+    : QObject(&window), main_(window), roadSiteTimeoutMs_(kRoadSiteTimeoutMs)
 {
-    connect(w_.Pg_RoadM, &QTabWidget::currentChanged, this, [this] { Pg_RoadMChange(); });
-    connect(w_.Cb_CORPMAS, &QComboBox::currentTextChanged, this, [this] { Cb_CORPMASChange(); });
-    connect(w_.Cb_ROADMAS, &QComboBox::currentTextChanged, this, [this] { Cb_ROADMASChange(); });
-    connect(w_.Bt_MakeCSV_RD, &QPushButton::clicked, this, [this] { Bt_MakeCSV_RDClick(); });
-    connect(w_.Bt_DeleteRD, &QPushButton::clicked, this, [this] { Bt_DeleteRDClick(); });
-    connect(w_.Bt_GetRdInfo, &QPushButton::clicked, this, [this] { Bt_GetRdInfoClick(); });
-    w_.Lb_DoraPura->installEventFilter(this);
+    connect(main_.Pg_RoadM, &QTabWidget::currentChanged, this, [this] { Pg_RoadMChange(); });
+    connect(main_.Cb_CORPMAS, &QComboBox::currentTextChanged, this, [this] { Cb_CORPMASChange(); });
+    connect(main_.Cb_ROADMAS, &QComboBox::currentTextChanged, this, [this] { Cb_ROADMASChange(); });
+    connect(main_.Bt_MakeCSV_RD, &QPushButton::clicked, this, [this] { Bt_MakeCSV_RDClick(); });
+    connect(main_.Bt_DeleteRD, &QPushButton::clicked, this, [this] { Bt_DeleteRDClick(); });
+    connect(main_.Bt_GetRdInfo, &QPushButton::clicked, this, [this] { Bt_GetRdInfoClick(); });
+    main_.Lb_DoraPura->installEventFilter(this);
 }
 
 void RoadMasterTab::Pg_RoadMChange()
 {
-    MasterTables& m = w_.Masters();
-    QWidget* page = w_.Pg_RoadM->currentWidget();
-    DbDataset* ds = page == w_.Tb_RDM_Corp ? m.Tbl_CORPMAS
-                  : page == w_.Tb_RDM_Road ? m.Tbl_ROADMAS
-                  : page == w_.Tb_RDM_IC   ? m.Tbl_ICMAS
-                  : page == w_.Tb_RDM_ORIC ? m.Tbl_ORICMAS
+    MasterTables& m = main_.Masters();
+    QWidget* page = main_.Pg_RoadM->currentWidget();
+    DbDataset* ds = page == main_.Tb_RDM_Corp ? m.Tbl_CORPMAS
+                  : page == main_.Tb_RDM_Road ? m.Tbl_ROADMAS
+                  : page == main_.Tb_RDM_IC   ? m.Tbl_ICMAS
+                  : page == main_.Tb_RDM_ORIC ? m.Tbl_ORICMAS
                                            : nullptr;
     try {
         MasterTables::RefreshKeepLabels(ds);
@@ -60,12 +60,12 @@ void RoadMasterTab::filter(DbDataset* dataset, const QString& table, const QStri
 
 void RoadMasterTab::Cb_CORPMASChange()
 {
-    filter(w_.Masters().Tbl_ROADMAS, QStringLiteral("ROADMAS"), w_.Cb_CORPMAS->currentText(), QStringLiteral("RDCORP"));
+    filter(main_.Masters().Tbl_ROADMAS, QStringLiteral("ROADMAS"), main_.Cb_CORPMAS->currentText(), QStringLiteral("RDCORP"));
 }
 
 void RoadMasterTab::Cb_ROADMASChange()
 {
-    filter(w_.Masters().Tbl_ICMAS, QStringLiteral("ICMAS"), w_.Cb_ROADMAS->currentText(), QStringLiteral("ICROAD"));
+    filter(main_.Masters().Tbl_ICMAS, QStringLiteral("ICMAS"), main_.Cb_ROADMAS->currentText(), QStringLiteral("ICROAD"));
 }
 
 void RoadMasterTab::done(const QPushButton* button)
@@ -76,26 +76,26 @@ void RoadMasterTab::done(const QPushButton* button)
 void RoadMasterTab::Bt_MakeCSV_RDClick()
 {
     try {
-        ExportRoadMasters(w_.DbConnection(), w_.RS().DataFolder, w_.RS().ExeFolder);
+        ExportRoadMasters(main_.DbConnection(), main_.State().DataFolder, main_.State().ExeFolder);
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return;
     }
-    done(w_.Bt_MakeCSV_RD);
+    done(main_.Bt_MakeCSV_RD);
 }
 
 void RoadMasterTab::Bt_DeleteRDClick()
 {
-    MasterTables& m = w_.Masters();
+    MasterTables& m = main_.Masters();
     try {
-        DeleteRoadMasters(w_.DbConnection());
+        DeleteRoadMasters(main_.DbConnection());
         for (DbDataset* ds : {m.Tbl_CORPMAS, m.Tbl_ROADMAS, m.Tbl_ICMAS})
             MasterTables::RefreshKeepLabels(ds);
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return;
     }
-    done(w_.Bt_DeleteRD);
+    done(main_.Bt_DeleteRD);
 }
 
 void RoadMasterTab::Bt_GetRdInfoClick()
@@ -105,11 +105,11 @@ void RoadMasterTab::Bt_GetRdInfoClick()
     if (collecting_)
         return;
     collecting_ = true;
-    const QList<QPushButton*> buttons{w_.Bt_MakeCSV_RD, w_.Bt_DeleteRD, w_.Bt_GetRdInfo};
+    const QList<QPushButton*> buttons{main_.Bt_MakeCSV_RD, main_.Bt_DeleteRD, main_.Bt_GetRdInfo};
     for (QPushButton* b : buttons)
         b->setEnabled(false);
 
-    const RunState& rs = w_.RS();
+    const RunState& rs = main_.State();
     RoadSiteOptions options;
     options.siteUrl = rs.RoadSiteUrl;
     options.timeoutMs = roadSiteTimeoutMs_;
@@ -118,20 +118,20 @@ void RoadMasterTab::Bt_GetRdInfoClick()
     // The window may go while a request waits; nothing of it is touched
     // after that.
     QPointer<RoadMasterTab> alive(this);
-    QPointer<QStatusBar> status = w_.StatusBar1;
+    QPointer<QStatusBar> status = main_.StatusBar1;
     auto progress = [status](int done, int total, const QString& what) {
         if (status)
             status->showMessage(QStringLiteral("(%1/%2) %3").arg(done).arg(total).arg(what));
     };
 
     bool finished = false;
-    const QSqlDatabase db = w_.DbConnection();
+    const QSqlDatabase db = main_.DbConnection();
     try {
         const bool gotList = CollectRoadSite(db, options, progress).gotList;
         if (!alive)
             return;
         if (gotList) {
-            MasterTables& m = w_.Masters();
+            MasterTables& m = main_.Masters();
             for (DbDataset* ds : {m.Tbl_CORPMAS, m.Tbl_ROADMAS, m.Tbl_ICMAS})
                 MasterTables::RefreshKeepLabels(ds);
             finished = true;
@@ -146,23 +146,23 @@ void RoadMasterTab::Bt_GetRdInfoClick()
         b->setEnabled(true);
     collecting_ = false;
     if (finished)
-        done(w_.Bt_GetRdInfo);
+        done(main_.Bt_GetRdInfo);
 }
 
 void RoadMasterTab::Lb_DoraPuraClick()
 {
-    QLabel* label = w_.Lb_DoraPura;
+    QLabel* label = main_.Lb_DoraPura;
     ShellOpen(label->text());
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, ColorFromBgr(w_.RS().LinkColors.visited));
+    p.setColor(QPalette::WindowText, ColorFromBgr(main_.State().LinkColors.visited));
     label->setPalette(p);
 }
 
 bool RoadMasterTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == w_.Lb_DoraPura && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == main_.Lb_DoraPura && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton && w_.Lb_DoraPura->rect().contains(me->position().toPoint()))
+        if (me->button() == Qt::LeftButton && main_.Lb_DoraPura->rect().contains(me->position().toPoint()))
             Lb_DoraPuraClick();
     }
     return QObject::eventFilter(watched, event);

@@ -34,7 +34,7 @@ private:
     void filter(DbDataset* dataset, const QString& table, const QString& text, const QString& column);
     void done(const QPushButton* button);
 
-    MainWindow& w_;
+    MainWindow& main_;
     int roadSiteTimeoutMs_;
     bool collecting_ = false;
 };

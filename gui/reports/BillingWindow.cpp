@@ -85,13 +85,13 @@ void BillingWindow::FormCreate()
     const QDate d = DateOf(DateAddYmd(0, -1, 0, ToDateTime(QDate(today.year(), today.month(), 1))));
     Ed_Year->setValue(d.year());
     Ed_Month->setValue(d.month());
-    Ck_ETCFmt->setChecked(settings::kDiscountEtcFormat.read(main_.RS().DataFolder));
+    Ck_ETCFmt->setChecked(settings::kDiscountEtcFormat.read(main_.State().DataFolder));
 }
 
 void BillingWindow::FormClose()
 {
     try {
-        settings::kDiscountEtcFormat.write(main_.RS().DataFolder, Ck_ETCFmt->isChecked());
+        settings::kDiscountEtcFormat.write(main_.State().DataFolder, Ck_ETCFmt->isChecked());
     } catch (const std::exception& e) {
         platform::notifier().error(ReportRunnerFrame::MessageOf(e));
     }
@@ -99,7 +99,7 @@ void BillingWindow::FormClose()
 
 int BillingWindow::Execute()
 {
-    if (!Fr_UPR21->loadSettings(main_.RS().DataFolder)) {
+    if (!Fr_UPR21->loadSettings(main_.State().DataFolder)) {
         main_.EndProgram(1);
         return QDialog::Rejected;
     }
@@ -123,12 +123,12 @@ void BillingWindow::Bt_PRNClick(QObject* sender)
 
 void BillingWindow::RunBilling(const QString& mode)
 {
-    Fr_UPR21->runAndSaveSettings(main_.RS().DataFolder, [&] { makeReport(mode); }, {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});
+    Fr_UPR21->runAndSaveSettings(main_.State().DataFolder, [&] { makeReport(mode); }, {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});
 }
 
 void BillingWindow::makeReport(const QString& mode)
 {
-    const QString product = main_.RS().ProductCode;
+    const QString product = main_.State().ProductCode;
     // The runner keeps no work files and writes no dump for this report.
     Fr_UPR21->prepareReport(product + QStringLiteral("-W"), QString(),
                             reports::PatchedDesignCopy(main_.DesignLines(), product, main_.ColouredRows()),

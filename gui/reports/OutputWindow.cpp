@@ -219,7 +219,7 @@ void OutputWindow::setLayoutRadio(QRadioButton* radio)
 
 bool OutputWindow::Open()
 {
-    const QString folder = main_.RS().DataFolder;
+    const QString folder = main_.State().DataFolder;
     setWindowTitle(main_.Caption() + T(" = ﾃﾞｰﾀ抽出"));
     // A stored "no printer" has been told by the frame; the program ends.
     if (!Fr_UPR21->loadSettings(folder)) {
@@ -278,7 +278,7 @@ void OutputWindow::done(int result)
 {
     try {
         // The ticket and the summary are not kept.
-        reports::SaveOutputLayout(main_.RS().DataFolder, Criteria().layout);
+        reports::SaveOutputLayout(main_.State().DataFolder, Criteria().layout);
     } catch (const std::exception& e) {
         platform::notifier().error(ReportRunnerFrame::MessageOf(e));
     }
@@ -311,11 +311,11 @@ void OutputWindow::Rb_P_v24Click()
     Cb_K2_Val->clear();
     Cb_K2_Sel->addItem(QStringLiteral("---"));
     Cb_K2_Val->addItem(QString());
-    const QStringList lines = reports::OutputDesignCopy(main_.DesignLines(), main_.RS().ProductCode, main_.ColouredRows());
+    const QStringList lines = reports::OutputDesignCopy(main_.DesignLines(), main_.State().ProductCode, main_.ColouredRows());
     reports::OutputCriteria c = Criteria();
     c.secondKey.clear();
     for (const auto& [title, field] :
-         reports::SecondKeyChoices(lines, reports::OutputDesignId(c, main_.RS().ProductCode, lines))) {
+         reports::SecondKeyChoices(lines, reports::OutputDesignId(c, main_.State().ProductCode, lines))) {
         Cb_K2_Sel->addItem(title);
         Cb_K2_Val->addItem(title + QLatin1Char('=') + field);
     }
@@ -375,7 +375,7 @@ reports::OutputCriteria OutputWindow::Criteria() const
 void OutputWindow::RunReport(const QString& mode)
 {
     const bool fetched = mode.contains(QLatin1String("GETLIST"));
-    const QString folder = main_.RS().DataFolder;
+    const QString folder = main_.State().DataFolder;
     QRadioButton* remembered = nullptr;
     if (fetched) {
         // The main window's layout for this run; the window's own choice
@@ -401,22 +401,22 @@ void OutputWindow::RunReport(const QString& mode)
             reports::OutputCriteria c = Criteria();
             if (fetched) {
                 c.fetchedList = true;
-                c.fetchStart = main_.RS().FetchStartTime;
+                c.fetchStart = main_.State().FetchStartTime;
                 const UsageSelection shown = main_.PeriodAndRanges();
                 c.date1 = shown.from;
                 c.date2 = shown.to;
             }
             reports::OutputRunSetup setup;
-            setup.productCode = main_.RS().ProductCode;
+            setup.productCode = main_.State().ProductCode;
             setup.dataFolder = folder;
-            setup.designLines = reports::OutputDesignCopy(main_.DesignLines(), main_.RS().ProductCode, main_.ColouredRows());
-            setup.spoolDump = main_.RS().DebugMode;
+            setup.designLines = reports::OutputDesignCopy(main_.DesignLines(), main_.State().ProductCode, main_.ColouredRows());
+            setup.spoolDump = main_.State().DebugMode;
             // The ticket format: the template cell in a 3 x 3 grid, with the
             // user's address and name from the main window.
             setup.ticketSetup = [this](reports::ReportRunner& runner) {
                 if (!ticket_) {
                     ticket_ = std::make_unique<reports::TicketLayout>();
-                    ticket_->readSettings(main_.RS().DataFolder);
+                    ticket_->readSettings(main_.State().DataFolder);
                 }
                 ticket_->setUp(runner, main_.SenderLines());
             };

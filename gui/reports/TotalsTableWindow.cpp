@@ -133,7 +133,7 @@ void TotalsTableWindow::FormCreate()
     Rb_FuriAll->setChecked(true);
 
     choices_ = TotalsKeyChoices();
-    const TotalsKeySettings stored = ReadTotalsKeySettings(main_.RS().DataFolder);
+    const TotalsKeySettings stored = ReadTotalsKeySettings(main_.State().DataFolder);
     for (int k = 0; k < kTotalsKeyCount; ++k) {
         QComboBox* c = keyCombos()[size_t(k)];
         for (const TotalsKeyChoice& choice : choices_)
@@ -161,7 +161,7 @@ void TotalsTableWindow::saveKeys()
         s.pageBreaks[k] = keyBoxes()[k]->isChecked();
     }
     try {
-        WriteTotalsKeySettings(s, main_.RS().DataFolder);
+        WriteTotalsKeySettings(s, main_.State().DataFolder);
     } catch (const std::exception& e) {
         platform::notifier().error(ReportRunnerFrame::MessageOf(e));
     }
@@ -189,7 +189,7 @@ void TotalsTableWindow::refreshRanges()
 
 int TotalsTableWindow::Execute()
 {
-    const QString folder = main_.RS().DataFolder;
+    const QString folder = main_.State().DataFolder;
     // A stored "no printer" has been told by the frame; the program ends as
     // the start-up's own printer check ends it.
     if (!Fr_UPR21->loadSettings(folder)) {
@@ -254,10 +254,10 @@ void TotalsTableWindow::RunReport(const QString& mode)
 
             TotalsSetup setup;
             setup.designList = main_.DesignLines();
-            setup.productCode = main_.RS().ProductCode;
-            setup.dataFolder = main_.RS().DataFolder;
+            setup.productCode = main_.State().ProductCode;
+            setup.dataFolder = main_.State().DataFolder;
             setup.colouredRows = main_.ColouredRows();
-            setup.spoolDump = main_.RS().DebugMode;
+            setup.spoolDump = main_.State().DebugMode;
             const TotalsCriteria criteria = Criteria();
             Fr_UPR21->runner().showProgress(QStringLiteral("ETC利用履歴集計表"));
             RunTotalsTable(Fr_UPR21->runner(), main_.DbConnection(), setup, keys, choices_, criteria);
@@ -265,7 +265,7 @@ void TotalsTableWindow::RunReport(const QString& mode)
         },
         {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});
     try {
-        Fr_UPR21->saveSettings(main_.RS().DataFolder);
+        Fr_UPR21->saveSettings(main_.State().DataFolder);
     } catch (const std::exception& e) {
         platform::notifier().error(ReportRunnerFrame::MessageOf(e));
     }

@@ -25,12 +25,12 @@ constexpr int kIndicatorWidth = 12;
 class GridDelegate : public QStyledItemDelegate
 {
 public:
-    GridDelegate(const DataGrid* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+    GridDelegate(const DataGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        if (!m_grid->isTitleStyleColumn(index.column()) || !m_grid->showGrid())
+        if (!grid_->isTitleStyleColumn(index.column()) || !grid_->showGrid())
             return;
         // Raised edge, as the title row has.
         const QRect r = option.rect;
@@ -48,17 +48,17 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (m_grid->isTitleStyleColumn(index.column())) {
-            option->font = m_grid->titleFont();
+        if (grid_->isTitleStyleColumn(index.column())) {
+            option->font = grid_->titleFont();
             option->fontMetrics = QFontMetrics(option->font);
-            option->backgroundBrush = m_grid->titleColor();
+            option->backgroundBrush = grid_->titleColor();
         }
-        if (m_grid->HighlightCell(index, option->state.testFlag(QStyle::State_Selected)))
+        if (grid_->HighlightCell(index, option->state.testFlag(QStyle::State_Selected)))
             option->state |= QStyle::State_Selected;
     }
 
 private:
-    const DataGrid* m_grid;
+    const DataGrid* grid_;
 };
 
 // The indicator column: a narrow row header without numbers that marks the
@@ -66,7 +66,7 @@ private:
 class IndicatorHeader : public QHeaderView
 {
 public:
-    explicit IndicatorHeader(QTableView* view) : QHeaderView(Qt::Vertical, view), m_view(view) {}
+    explicit IndicatorHeader(QTableView* view) : QHeaderView(Qt::Vertical, view), view_(view) {}
 
     QSize sizeHint() const override { return {kIndicatorWidth, QHeaderView::sizeHint().height()}; }
 
@@ -80,7 +80,7 @@ protected:
         opt.rect = rect;
         opt.section = logicalIndex;
         style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-        const QModelIndex current = m_view->currentIndex();
+        const QModelIndex current = view_->currentIndex();
         if (!current.isValid() || current.row() != logicalIndex)
             return;
         const QPointF c = QRectF(rect).center();
@@ -97,7 +97,7 @@ protected:
     }
 
 private:
-    QTableView* m_view;
+    QTableView* view_;
 };
 
 } // namespace
@@ -122,54 +122,54 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     setHorizontalScrollMode(ScrollPerPixel);
     setItemDelegate(new GridDelegate(this, this));
 
-    m_frozen = new QTableView(this);
-    m_frozen->setObjectName(QStringLiteral("frozenColumns"));
-    m_frozen->setFocusPolicy(Qt::NoFocus);
-    m_frozen->setFrameShape(QFrame::NoFrame);
-    m_frozen->setAutoScroll(false);
-    m_frozen->verticalHeader()->hide();
-    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_frozen->horizontalHeader()->setSectionsClickable(false);
-    m_frozen->horizontalHeader()->setHighlightSections(false);
-    m_frozen->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setEditTriggers(NoEditTriggers);
-    m_frozen->setSelectionMode(SingleSelection);
-    m_frozen->setWordWrap(false);
-    m_frozen->setVerticalScrollMode(ScrollPerItem);
-    m_frozen->setItemDelegate(new GridDelegate(this, m_frozen));
-    m_frozen->viewport()->installEventFilter(this);
-    m_frozen->hide();
+    frozen_ = new QTableView(this);
+    frozen_->setObjectName(QStringLiteral("frozenColumns"));
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setAutoScroll(false);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->horizontalHeader()->setSectionsClickable(false);
+    frozen_->horizontalHeader()->setHighlightSections(false);
+    frozen_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setEditTriggers(NoEditTriggers);
+    frozen_->setSelectionMode(SingleSelection);
+    frozen_->setWordWrap(false);
+    frozen_->setVerticalScrollMode(ScrollPerItem);
+    frozen_->setItemDelegate(new GridDelegate(this, frozen_));
+    frozen_->viewport()->installEventFilter(this);
+    frozen_->hide();
 
     // The overlay follows the grid's rows; it never scrolls on its own.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
-    connect(m_frozen->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this] { m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value()); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value()); });
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
-            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+            [this](int row, int, int size) { frozen_->setRowHeight(row, size); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (m_syncingWidths || column >= fixedDataColumns())
+        if (syncingWidths_ || column >= fixedDataColumns())
             return;
-        m_syncingWidths = true;
-        m_frozen->setColumnHidden(column, isColumnHidden(column));
+        syncingWidths_ = true;
+        frozen_->setColumnHidden(column, isColumnHidden(column));
         if (size > 0)
-            m_frozen->setColumnWidth(column, size);
-        m_syncingWidths = false;
+            frozen_->setColumnWidth(column, size);
+        syncingWidths_ = false;
         updateFrozenGeometry();
     });
-    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (m_syncingWidths || column >= fixedDataColumns() || size <= 0)
+    connect(frozen_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (syncingWidths_ || column >= fixedDataColumns() || size <= 0)
             return;
-        m_syncingWidths = true;
+        syncingWidths_ = true;
         setColumnWidth(column, size);
-        m_syncingWidths = false;
+        syncingWidths_ = false;
         updateFrozenGeometry();
     });
 
     // A column made narrower than its text by code is widened again at once.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (m_fitText && !m_userSizing && size > 0 && size < m_textWidths.value(column))
+        if (fitText_ && !userSizing_ && size > 0 && size < textWidths_.value(column))
             widenToText(column);
     });
     horizontalHeader()->viewport()->installEventFilter(this);
@@ -181,67 +181,67 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
 DataGrid::~DataGrid()
 {
     // Children outlive this part of the object; keep their signals away.
-    for (const auto& c : std::as_const(m_modelConnections))
+    for (const auto& c : std::as_const(modelConnections_))
         disconnect(c);
-    m_frozen->viewport()->removeEventFilter(this);
+    frozen_->viewport()->removeEventFilter(this);
     horizontalHeader()->viewport()->removeEventFilter(this);
     disconnect(horizontalHeader(), nullptr, this, nullptr);
     disconnect(verticalHeader(), nullptr, this, nullptr);
-    disconnect(m_frozen->horizontalHeader(), nullptr, this, nullptr);
-    disconnect(m_frozen->verticalScrollBar(), nullptr, this, nullptr);
+    disconnect(frozen_->horizontalHeader(), nullptr, this, nullptr);
+    disconnect(frozen_->verticalScrollBar(), nullptr, this, nullptr);
 }
 
 // ---- model and layout -------------------------------------------------------
 
 void DataGrid::setModel(QAbstractItemModel* model)
 {
-    for (const auto& c : std::as_const(m_modelConnections))
+    for (const auto& c : std::as_const(modelConnections_))
         disconnect(c);
-    m_modelConnections.clear();
+    modelConnections_.clear();
 
     QTableView::setModel(model);
-    m_frozen->setModel(model);
-    m_frozen->setSelectionModel(selectionModel());
+    frozen_->setModel(model);
+    frozen_->setSelectionModel(selectionModel());
 
     if (model) {
-        m_modelConnections << connect(model, &QAbstractItemModel::columnsInserted, this,
+        modelConnections_ << connect(model, &QAbstractItemModel::columnsInserted, this,
                                       [this](const QModelIndex& parent, int first, int last) {
                                           if (parent != rootIndex())
                                               return;
-                                          if (first <= m_tabStops.size())
-                                              m_tabStops.insert(first, last - first + 1, true);
+                                          if (first <= tabStops_.size())
+                                              tabStops_.insert(first, last - first + 1, true);
                                           onStructureChanged();
                                       });
-        m_modelConnections << connect(model, &QAbstractItemModel::columnsRemoved, this,
+        modelConnections_ << connect(model, &QAbstractItemModel::columnsRemoved, this,
                                       [this](const QModelIndex& parent, int first, int last) {
                                           if (parent != rootIndex())
                                               return;
-                                          if (first < m_tabStops.size())
-                                              m_tabStops.remove(first, std::min<qsizetype>(last - first + 1,
-                                                                                           m_tabStops.size() - first));
+                                          if (first < tabStops_.size())
+                                              tabStops_.remove(first, std::min<qsizetype>(last - first + 1,
+                                                                                           tabStops_.size() - first));
                                           onStructureChanged();
                                       });
-        m_modelConnections << connect(model, &QAbstractItemModel::columnsMoved, this, [this] { onStructureChanged(); });
-        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, [this] { onStructureChanged(); });
-        m_modelConnections << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { onStructureChanged(); });
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
+        modelConnections_ << connect(model, &QAbstractItemModel::columnsMoved, this, [this] { onStructureChanged(); });
+        modelConnections_ << connect(model, &QAbstractItemModel::modelReset, this, [this] { onStructureChanged(); });
+        modelConnections_ << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { onStructureChanged(); });
+        modelConnections_ << connect(model, &QAbstractItemModel::rowsInserted, this,
                                       [this](const QModelIndex& parent, int first, int last) {
                                           if (parent == rootIndex())
                                               measureCells(first, last, 0, dataColumnCount() - 1);
                                           ensureCurrent();
                                       });
-        m_modelConnections << connect(model, &QAbstractItemModel::dataChanged, this,
+        modelConnections_ << connect(model, &QAbstractItemModel::dataChanged, this,
                                       [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                                           if (topLeft.parent() == rootIndex())
                                               measureCells(topLeft.row(), bottomRight.row(), topLeft.column(),
                                                            bottomRight.column());
                                       });
-        m_modelConnections << connect(model, &QAbstractItemModel::headerDataChanged, this,
+        modelConnections_ << connect(model, &QAbstractItemModel::headerDataChanged, this,
                                       [this](Qt::Orientation o, int first, int last) {
                                           if (o == Qt::Horizontal)
                                               measureHeadings(first, last);
                                       });
-        m_modelConnections << connect(model, &QObject::destroyed, this, [this] { onModelGone(); });
+        modelConnections_ << connect(model, &QObject::destroyed, this, [this] { onModelGone(); });
     }
     onStructureChanged();
 }
@@ -250,8 +250,8 @@ void DataGrid::setSelectionModel(QItemSelectionModel* selectionModel)
 {
     QTableView::setSelectionModel(selectionModel);
     // Called from the base while the overlay still holds the old model.
-    if (m_frozen && selectionModel && m_frozen->model() == selectionModel->model())
-        m_frozen->setSelectionModel(selectionModel);
+    if (frozen_ && selectionModel && frozen_->model() == selectionModel->model())
+        frozen_->setSelectionModel(selectionModel);
 }
 
 int DataGrid::dataColumnCount() const
@@ -264,7 +264,7 @@ void DataGrid::onStructureChanged()
 {
     refitText();
     const bool open = hasOpenData();
-    if (open != m_linkActive)
+    if (open != linkActive_)
         LinkActive(open);
     else
         LayoutChanged();
@@ -272,17 +272,17 @@ void DataGrid::onStructureChanged()
 
 void DataGrid::onModelGone()
 {
-    m_linkActive = false;
-    m_baseFixed = indicatorCount();
-    m_frozen->hide();
+    linkActive_ = false;
+    baseFixed_ = indicatorCount();
+    frozen_->hide();
 }
 
 void DataGrid::LinkActive(bool active)
 {
-    m_linkActive = active;
+    linkActive_ = active;
     LayoutChanged();
     if (active)
-        setBaseFixed(std::clamp(m_appliedFixed, indicatorCount(), std::max(indicatorCount(), gridColumnCount() - 1)));
+        setBaseFixed(std::clamp(appliedFixed_, indicatorCount(), std::max(indicatorCount(), gridColumnCount() - 1)));
     else
         setBaseFixed(indicatorCount());
     viewport()->update();
@@ -294,7 +294,7 @@ void DataGrid::LayoutChanged()
         // The first call gives back what the previous count took, the second
         // takes it again for the current columns.
         ApplyFixedCols(indicatorCount());
-        ApplyFixedCols(m_requestedFixed);
+        ApplyFixedCols(requestedFixed_);
         ensureCurrent();
         if (currentIndex().isValid())
             scrollTo(currentIndex());
@@ -304,9 +304,9 @@ void DataGrid::LayoutChanged()
 
 void DataGrid::SetFixedCols(int value)
 {
-    if (value == m_requestedFixed)
+    if (value == requestedFixed_)
         return;
-    m_requestedFixed = value;
+    requestedFixed_ = value;
     LayoutChanged();
 }
 
@@ -314,27 +314,27 @@ void DataGrid::ApplyFixedCols(int n)
 {
     const int ind = indicatorCount();
     n = std::max(n, ind);
-    if (n == m_appliedFixed)
+    if (n == appliedFixed_)
         return;
     if (hasOpenData()) {
         n = std::max(std::min(n, gridColumnCount() - 1), ind);
-        m_appliedFixed = n;
+        appliedFixed_ = n;
         setBaseFixed(n);
     } else {
-        m_appliedFixed = n;
+        appliedFixed_ = n;
     }
     viewport()->update();
-    m_frozen->viewport()->update();
+    frozen_->viewport()->update();
 }
 
 void DataGrid::setBaseFixed(int n)
 {
-    m_baseFixed = n;
+    baseFixed_ = n;
     // A current cell that became fixed moves to the first free column, except
     // while a cell is being selected: the current cell is about to move
     // anyway, and moving it here would make the move look like none.
     const QModelIndex current = currentIndex();
-    if (!m_inSelectCell && m_linkActive && current.isValid() && gridColumn(current.column()) < n) {
+    if (!inSelectCell_ && linkActive_ && current.isValid() && gridColumn(current.column()) < n) {
         const QModelIndex free = firstFreeIndex(current.row());
         if (free.isValid())
             selectionModel()->setCurrentIndex(free, QItemSelectionModel::ClearAndSelect);
@@ -344,22 +344,22 @@ void DataGrid::setBaseFixed(int n)
 
 int DataGrid::fixedDataColumns() const
 {
-    if (!m_linkActive)
+    if (!linkActive_)
         return 0;
-    return std::clamp(m_baseFixed - indicatorCount(), 0, dataColumnCount());
+    return std::clamp(baseFixed_ - indicatorCount(), 0, dataColumnCount());
 }
 
 bool DataGrid::isTitleStyleColumn(int column) const
 {
-    if (!m_linkActive || column < 0)
+    if (!linkActive_ || column < 0)
         return false;
-    return gridColumn(column) < std::min(m_requestedFixed, gridColumnCount() - 1);
+    return gridColumn(column) < std::min(requestedFixed_, gridColumnCount() - 1);
 }
 
 QModelIndex DataGrid::firstFreeIndex(int row) const
 {
     const int cols = dataColumnCount();
-    const int first = std::max(0, m_baseFixed - indicatorCount());
+    const int first = std::max(0, baseFixed_ - indicatorCount());
     for (int c = first; c < cols; ++c)
         if (!isColumnHidden(c))
             return model()->index(row, c, rootIndex());
@@ -369,12 +369,12 @@ QModelIndex DataGrid::firstFreeIndex(int row) const
 // A data grid always has a current record while it has rows.
 void DataGrid::ensureCurrent()
 {
-    if (!m_linkActive || currentIndex().isValid() || model()->rowCount(rootIndex()) == 0)
+    if (!linkActive_ || currentIndex().isValid() || model()->rowCount(rootIndex()) == 0)
         return;
     QModelIndex index = firstFreeIndex(0);
-    if (m_lastColumn >= 0 && m_lastColumn < dataColumnCount() && !isColumnHidden(m_lastColumn) &&
-        gridColumn(m_lastColumn) >= m_baseFixed)
-        index = model()->index(0, m_lastColumn, rootIndex());
+    if (lastColumn_ >= 0 && lastColumn_ < dataColumnCount() && !isColumnHidden(lastColumn_) &&
+        gridColumn(lastColumn_) >= baseFixed_)
+        index = model()->index(0, lastColumn_, rootIndex());
     if (index.isValid())
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
@@ -383,48 +383,48 @@ void DataGrid::ensureCurrent()
 
 void DataGrid::SetScrollBarNonDisplay(bool value)
 {
-    m_scrollBarNonDisplay = value;
+    scrollBarNonDisplay_ = value;
     setVerticalScrollBarPolicy(value ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void DataGrid::SetAsRowSelect(bool value)
 {
-    if (value == m_asRowSelect)
+    if (value == asRowSelect_)
         return;
-    m_asRowSelect = value;
+    asRowSelect_ = value;
     if (value) {
-        m_editingOption = false;
+        editingOption_ = false;
         applyEditTriggers();
     }
     LayoutChanged();
     viewport()->update();
-    m_frozen->viewport()->update();
+    frozen_->viewport()->update();
 }
 
 void DataGrid::setIndicatorVisible(bool visible)
 {
-    if (visible == m_indicator)
+    if (visible == indicator_)
         return;
-    m_indicator = visible;
+    indicator_ = visible;
     verticalHeader()->setVisible(visible);
     LayoutChanged();
 }
 
 void DataGrid::setEditingOption(bool on)
 {
-    m_editingOption = on;
+    editingOption_ = on;
     applyEditTriggers();
 }
 
 void DataGrid::setReadOnly(bool readOnly)
 {
-    m_readOnly = readOnly;
+    readOnly_ = readOnly;
     applyEditTriggers();
 }
 
 void DataGrid::applyEditTriggers()
 {
-    setEditTriggers(m_editingOption && !m_readOnly ? (DoubleClicked | EditKeyPressed | AnyKeyPressed)
+    setEditTriggers(editingOption_ && !readOnly_ ? (DoubleClicked | EditKeyPressed | AnyKeyPressed)
                                                    : NoEditTriggers);
 }
 
@@ -444,31 +444,31 @@ bool DataGrid::columnTabStop(int column) const
 {
     if (column < 0)
         return false;
-    if (m_linkActive && gridColumn(column) < m_baseFixed)
+    if (linkActive_ && gridColumn(column) < baseFixed_)
         return false;
-    return column >= m_tabStops.size() || m_tabStops.at(column);
+    return column >= tabStops_.size() || tabStops_.at(column);
 }
 
 void DataGrid::setColumnTabStop(int column, bool tabStop)
 {
     if (column < 0)
         return;
-    if (column >= m_tabStops.size())
-        m_tabStops.resize(column + 1, true);
-    m_tabStops[column] = tabStop;
+    if (column >= tabStops_.size())
+        tabStops_.resize(column + 1, true);
+    tabStops_[column] = tabStop;
 }
 
 QFont DataGrid::titleFont() const
 {
-    return m_titleFontSet ? m_titleFont : font();
+    return titleFontSet_ ? titleFont_ : font();
 }
 
 void DataGrid::setTitleFont(const QFont& font)
 {
-    m_titleFont = font;
-    m_titleFontSet = true;
+    titleFont_ = font;
+    titleFontSet_ = true;
     horizontalHeader()->setFont(font);
-    m_frozen->horizontalHeader()->setFont(font);
+    frozen_->horizontalHeader()->setFont(font);
     refitText();
     updateGeometries();
     viewport()->update();
@@ -476,27 +476,27 @@ void DataGrid::setTitleFont(const QFont& font)
 
 QColor DataGrid::titleColor() const
 {
-    return m_titleColorSet ? m_titleColor : palette().color(QPalette::Button);
+    return titleColorSet_ ? titleColor_ : palette().color(QPalette::Button);
 }
 
 void DataGrid::setTitleColor(const QColor& color)
 {
-    m_titleColor = color;
-    m_titleColorSet = true;
-    for (QHeaderView* header : {horizontalHeader(), m_frozen->horizontalHeader()}) {
+    titleColor_ = color;
+    titleColorSet_ = true;
+    for (QHeaderView* header : {horizontalHeader(), frozen_->horizontalHeader()}) {
         QPalette pal = header->palette();
         pal.setColor(QPalette::Button, color);
         pal.setColor(QPalette::Window, color);
         header->setPalette(pal);
     }
     viewport()->update();
-    m_frozen->viewport()->update();
+    frozen_->viewport()->update();
 }
 
 void DataGrid::applyRowHeight()
 {
     const int h = QFontMetrics(font()).height() + 6;
-    for (QHeaderView* header : {verticalHeader(), m_frozen->verticalHeader()}) {
+    for (QHeaderView* header : {verticalHeader(), frozen_->verticalHeader()}) {
         header->setMinimumSectionSize(1);
         header->setDefaultSectionSize(h);
     }
@@ -515,10 +515,10 @@ void DataGrid::changeEvent(QEvent* event)
 
 void DataGrid::setFitsText(bool on)
 {
-    if (on == m_fitText)
+    if (on == fitText_)
         return;
-    m_fitText = on;
-    m_textWidths.clear();
+    fitText_ = on;
+    textWidths_.clear();
     refitText();
 }
 
@@ -545,25 +545,25 @@ int DataGrid::cellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) c
 
 void DataGrid::measureCells(int firstRow, int lastRow, int firstCol, int lastCol)
 {
-    if (!m_fitText || !hasOpenData())
+    if (!fitText_ || !hasOpenData())
         return;
-    lastCol = std::min(lastCol, int(m_textWidths.size()) - 1);
+    lastCol = std::min(lastCol, int(textWidths_.size()) - 1);
     for (int c = std::max(0, firstCol); c <= lastCol; ++c) {
         const QFontMetricsF fm(isTitleStyleColumn(c) ? titleFont() : font());
-        int need = m_textWidths.at(c);
+        int need = textWidths_.at(c);
         for (int r = std::max(0, firstRow); r <= lastRow; ++r)
             need = std::max(need, cellTextWidth(model()->index(r, c, rootIndex()), fm));
-        m_textWidths[c] = need;
+        textWidths_[c] = need;
         widenToText(c);
     }
 }
 
 void DataGrid::measureHeadings(int first, int last)
 {
-    if (!m_fitText || !hasOpenData())
+    if (!fitText_ || !hasOpenData())
         return;
     QHeaderView* header = horizontalHeader();
-    last = std::min(last, int(m_textWidths.size()) - 1);
+    last = std::min(last, int(textWidths_.size()) - 1);
     for (int c = std::max(0, first); c <= last; ++c) {
         // The header's own measure (its font, margins and any icon), or the
         // caption's width in fractions of a pixel when that is more.
@@ -574,18 +574,18 @@ void DataGrid::measureHeadings(int first, int last)
             need = std::max(header->sectionSizeHint(c),
                             int(std::ceil(QFontMetricsF(header->font()).horizontalAdvance(title))) + margin);
         }
-        m_textWidths[c] = std::max(m_textWidths.at(c), need);
+        textWidths_[c] = std::max(textWidths_.at(c), need);
         widenToText(c);
     }
 }
 
 void DataGrid::refitText()
 {
-    m_textWidths.clear();
-    if (!m_fitText || !hasOpenData())
+    textWidths_.clear();
+    if (!fitText_ || !hasOpenData())
         return;
     const int cols = dataColumnCount();
-    m_textWidths.fill(0, cols);
+    textWidths_.fill(0, cols);
     measureHeadings(0, cols - 1);
     measureCells(0, model()->rowCount(rootIndex()) - 1, 0, cols - 1);
 }
@@ -593,7 +593,7 @@ void DataGrid::refitText()
 int DataGrid::contentsWidth() const
 {
     int width = horizontalHeader()->length() + 2 * frameWidth();
-    if (m_indicator)
+    if (indicator_)
         width += verticalHeader()->sizeHint().width();
     if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
         || (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && verticalScrollBar()->isVisible()))
@@ -603,7 +603,7 @@ int DataGrid::contentsWidth() const
 
 void DataGrid::widenToText(int column)
 {
-    const int need = m_textWidths.value(column);
+    const int need = textWidths_.value(column);
     if (!isColumnHidden(column) && columnWidth(column) < need)
         setColumnWidth(column, need);
 }
@@ -624,37 +624,37 @@ void DataGrid::syncFrozen()
 {
     const int fixed = fixedDataColumns();
     if (fixed == 0 || frozenWidth() == 0) {
-        m_frozen->hide();
+        frozen_->hide();
         return;
     }
-    m_syncingWidths = true;
+    syncingWidths_ = true;
     const int cols = dataColumnCount();
     for (int c = 0; c < cols; ++c) {
         const bool hidden = c >= fixed || isColumnHidden(c);
-        m_frozen->setColumnHidden(c, hidden);
+        frozen_->setColumnHidden(c, hidden);
         if (!hidden)
-            m_frozen->setColumnWidth(c, columnWidth(c));
+            frozen_->setColumnWidth(c, columnWidth(c));
     }
-    m_syncingWidths = false;
-    m_frozen->setShowGrid(showGrid());
-    m_frozen->setGridStyle(gridStyle());
-    m_frozen->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
-    m_frozen->show();
-    m_frozen->raise();
+    syncingWidths_ = false;
+    frozen_->setShowGrid(showGrid());
+    frozen_->setGridStyle(gridStyle());
+    frozen_->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
+    frozen_->show();
+    frozen_->raise();
     updateFrozenGeometry();
-    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
 void DataGrid::updateFrozenGeometry()
 {
     // The base calls in here before the overlay exists.
-    if (!m_frozen || m_frozen->isHidden())
+    if (!frozen_ || frozen_->isHidden())
         return;
     const int headerHeight = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
-    if (m_frozen->horizontalHeader()->height() != headerHeight || m_frozen->horizontalHeader()->minimumHeight() != headerHeight)
-        m_frozen->horizontalHeader()->setFixedHeight(headerHeight);
+    if (frozen_->horizontalHeader()->height() != headerHeight || frozen_->horizontalHeader()->minimumHeight() != headerHeight)
+        frozen_->horizontalHeader()->setFixedHeight(headerHeight);
     const QRect vp = viewport()->geometry();
-    m_frozen->setGeometry(vp.x(), vp.y() - headerHeight, std::min(frozenWidth(), vp.width()),
+    frozen_->setGeometry(vp.x(), vp.y() - headerHeight, std::min(frozenWidth(), vp.width()),
                           vp.height() + headerHeight);
 }
 
@@ -693,28 +693,28 @@ void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 bool DataGrid::SelectCell(int gridCol, int /*row*/)
 {
-    if (!m_fixedColsEdit)
-        return gridCol >= m_appliedFixed;
-    const QScopedValueRollback guard(m_inSelectCell, true);
+    if (!fixedColsEdit_)
+        return gridCol >= appliedFixed_;
+    const QScopedValueRollback guard(inSelectCell_, true);
     // A fixed column that is selected stays unfixed, with those right of it,
     // until a column right of the requested count is selected again.
-    if (gridCol <= m_requestedFixed)
+    if (gridCol <= requestedFixed_)
         ApplyFixedCols(gridCol);
-    else if (m_appliedFixed != m_requestedFixed)
-        ApplyFixedCols(m_requestedFixed);
+    else if (appliedFixed_ != requestedFixed_)
+        ApplyFixedCols(requestedFixed_);
     return true;
 }
 
 bool DataGrid::refusedByFixing(int dataColumn) const
 {
-    return !m_fixedColsEdit && gridColumn(dataColumn) < m_appliedFixed;
+    return !fixedColsEdit_ && gridColumn(dataColumn) < appliedFixed_;
 }
 
 bool DataGrid::HighlightCell(const QModelIndex& index, bool selected) const
 {
     if (selected)
         return true;
-    if (!m_linkActive || !m_asRowSelect)
+    if (!linkActive_ || !asRowSelect_)
         return false;
     const QModelIndex current = currentIndex();
     return current.isValid() && index.row() == current.row();
@@ -724,10 +724,10 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     QTableView::currentChanged(current, previous);
     if (current.isValid())
-        m_lastColumn = current.column();
-    if (m_asRowSelect && current.row() != previous.row()) {
+        lastColumn_ = current.column();
+    if (asRowSelect_ && current.row() != previous.row()) {
         viewport()->update();
-        m_frozen->viewport()->update();
+        frozen_->viewport()->update();
     }
     verticalHeader()->viewport()->update();
 }
@@ -824,9 +824,9 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Home && !(event->modifiers() & Qt::ControlModifier)) {
         const QModelIndex current = currentIndex();
-        if (current.isValid() && gridColumn(current.column()) > m_appliedFixed) {
-            const QModelIndex target = model()->index(current.row(), m_appliedFixed - indicatorCount(), rootIndex());
-            if (target.isValid() && SelectCell(m_appliedFixed, current.row()))
+        if (current.isValid() && gridColumn(current.column()) > appliedFixed_) {
+            const QModelIndex target = model()->index(current.row(), appliedFixed_ - indicatorCount(), rootIndex());
+            if (target.isValid() && SelectCell(appliedFixed_, current.row()))
                 setCurrentIndex(target);
             event->accept();
             return;
@@ -895,12 +895,12 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == horizontalHeader()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress)
-            m_userSizing = true;
+            userSizing_ = true;
         else if (event->type() == QEvent::MouseButtonRelease)
-            m_userSizing = false;
+            userSizing_ = false;
         return QTableView::eventFilter(watched, event);
     }
-    if (watched == m_frozen->viewport()) {
+    if (watched == frozen_->viewport()) {
         // Clicks on the fixed columns are judged by the grid itself.
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -908,7 +908,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
             auto* me = static_cast<QMouseEvent*>(event);
             setFocus(Qt::MouseFocusReason);
             if (me->button() == Qt::LeftButton)
-                tryMakeCurrent(m_frozen->indexAt(me->position().toPoint()));
+                tryMakeCurrent(frozen_->indexAt(me->position().toPoint()));
             return true;
         }
         case QEvent::MouseButtonRelease:

@@ -32,33 +32,33 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // Vertical scroll bar never shown; the wheel still scrolls.
-    bool ScrollBarNonDisplay() const { return m_scrollBarNonDisplay; }
+    bool ScrollBarNonDisplay() const { return scrollBarNonDisplay_; }
     void SetScrollBarNonDisplay(bool value);
 
     // The fixed count in effect (indicator included); RequestedFixedCols is
     // the count last given to SetFixedCols.
-    int FixedCols() const { return m_appliedFixed; }
-    int RequestedFixedCols() const { return m_requestedFixed; }
+    int FixedCols() const { return appliedFixed_; }
+    int RequestedFixedCols() const { return requestedFixed_; }
     virtual void SetFixedCols(int value);
     // Makes N grid columns fixed, at least the indicator and at most all but
     // the last grid column.
     virtual void ApplyFixedCols(int n);
 
-    bool FixedColsEdit() const { return m_fixedColsEdit; }
-    void SetFixedColsEdit(bool value) { m_fixedColsEdit = value; }
+    bool FixedColsEdit() const { return fixedColsEdit_; }
+    void SetFixedColsEdit(bool value) { fixedColsEdit_ = value; }
 
     // Setting it removes the editing option for good.
-    bool AsRowSelect() const { return m_asRowSelect; }
+    bool AsRowSelect() const { return asRowSelect_; }
     void SetAsRowSelect(bool value);
 
-    bool indicatorVisible() const { return m_indicator; }
+    bool indicatorVisible() const { return indicator_; }
     void setIndicatorVisible(bool visible);
-    int indicatorCount() const { return m_indicator ? 1 : 0; }
+    int indicatorCount() const { return indicator_ ? 1 : 0; }
 
     // Editing happens only with the editing option on and not read-only.
-    bool editingOption() const { return m_editingOption; }
+    bool editingOption() const { return editingOption_; }
     void setEditingOption(bool on);
-    bool isReadOnly() const { return m_readOnly; }
+    bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
 
     // Column captions are the model's horizontal header data.
@@ -74,10 +74,10 @@ public:
     // are drawn in, with the style's margins; a width given by
     // setColumnWidth is kept when it is wider. Holds across every refill of
     // the model; only the user's dragging may make a column narrower.
-    bool fitsText() const { return m_fitText; }
+    bool fitsText() const { return fitText_; }
     void setFitsText(bool on);
     // The width data column COLUMN needs for that; 0 while not fitting.
-    int textWidth(int column) const { return m_fitText ? m_textWidths.value(column) : 0; }
+    int textWidth(int column) const { return fitText_ ? textWidths_.value(column) : 0; }
 
     // The width that shows every column without scrolling: indicator,
     // columns, frame and a shown vertical scroll bar.
@@ -90,7 +90,7 @@ public:
     QColor titleColor() const;
     void setTitleColor(const QColor& color);
 
-    bool isLinkActive() const { return m_linkActive; }
+    bool isLinkActive() const { return linkActive_; }
     // Data columns currently kept in place at the left.
     int fixedDataColumns() const;
     // Data columns drawn in title style: those the requested count fixes.
@@ -103,12 +103,12 @@ public:
     virtual bool HighlightCell(const QModelIndex& index, bool selected) const;
     // The data column the current cell was last in (-1 before any): rows
     // read again put the current cell back in it.
-    int lastColumn() const { return m_lastColumn; }
+    int lastColumn() const { return lastColumn_; }
     // Re-applies the fixed counts after the columns changed.
     virtual void LayoutChanged();
 
     // The overlay that shows the fixed data columns (hidden when none).
-    QTableView* frozenView() const { return m_frozen; }
+    QTableView* frozenView() const { return frozen_; }
 
 protected:
     virtual void LinkActive(bool active);
@@ -149,27 +149,27 @@ private:
     void refitText();
     void widenToText(int column);
 
-    QTableView* m_frozen = nullptr;
-    QList<QMetaObject::Connection> m_modelConnections;
-    QList<bool> m_tabStops;          // own flag per data column
-    QList<int> m_textWidths;         // per data column, while fitting text
-    QFont m_titleFont;
-    QColor m_titleColor;
-    int m_requestedFixed = 0;
-    int m_appliedFixed = 0;
-    int m_baseFixed = 0;             // grid columns actually kept fixed
-    int m_lastColumn = -1;           // column to return to after a reset
-    bool m_scrollBarNonDisplay = false;
-    bool m_fixedColsEdit = false;
-    bool m_asRowSelect = false;
-    bool m_indicator = true;
-    bool m_editingOption = true;
-    bool m_readOnly = false;
-    bool m_linkActive = false;
-    bool m_titleFontSet = false;
-    bool m_titleColorSet = false;
-    bool m_syncingWidths = false;
-    bool m_inSelectCell = false;
-    bool m_fitText = false;
-    bool m_userSizing = false;       // a header drag is under way
+    QTableView* frozen_ = nullptr;
+    QList<QMetaObject::Connection> modelConnections_;
+    QList<bool> tabStops_;          // own flag per data column
+    QList<int> textWidths_;         // per data column, while fitting text
+    QFont titleFont_;
+    QColor titleColor_;
+    int requestedFixed_ = 0;
+    int appliedFixed_ = 0;
+    int baseFixed_ = 0;             // grid columns actually kept fixed
+    int lastColumn_ = -1;           // column to return to after a reset
+    bool scrollBarNonDisplay_ = false;
+    bool fixedColsEdit_ = false;
+    bool asRowSelect_ = false;
+    bool indicator_ = true;
+    bool editingOption_ = true;
+    bool readOnly_ = false;
+    bool linkActive_ = false;
+    bool titleFontSet_ = false;
+    bool titleColorSet_ = false;
+    bool syncingWidths_ = false;
+    bool inSelectCell_ = false;
+    bool fitText_ = false;
+    bool userSizing_ = false;       // a header drag is under way
 };

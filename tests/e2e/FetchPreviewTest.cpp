@@ -62,7 +62,7 @@ protected:
         ASSERT_NE(run, nullptr);
         run->Run.Conversation.PollStep = 20;
         run->Run.Conversation.LogoutPause = 0;
-        w->RS().PageStepPause = 0;
+        w->State().PageStepPause = 0;
     }
     void TearDown() override
     {

@@ -154,7 +154,7 @@ TEST_F(ServerDatabase, OneDeskFetchesIntoItAndAnotherViewsTheSameRows)
     ASSERT_TRUE(viewer.folders.ready);
     {
         MainWindow w({}, viewer.folders.bin + U("/tolvex"));
-        EXPECT_EQ(w.RS().ServerDatabase, dbs);
+        EXPECT_EQ(w.State().ServerDatabase, dbs);
         w.show();
         w.FormActivate();
         ASSERT_FALSE(w.EndRequested()) << viewer.errors().toStdString();

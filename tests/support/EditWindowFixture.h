@@ -33,7 +33,7 @@ protected:
         SetProgramIniBaseName(U("tolvex"));
         main = std::make_unique<MainWindow>(QStringList{}, tmp.path() + U("/bin/tolvex"));
         main->SetDbConnection(udb.db);
-        main->RS().FetchStartTime = fetchTime;
+        main->State().FetchStartTime = fetchTime;
     }
     void TearDown() override { SetProgramIniBaseName(QString()); }
 

@@ -25,8 +25,8 @@ public:
 
     FakeProgramContext() { state.ProductCode = QStringLiteral("TOLVEX"); }
 
-    RunState& RS() override { return state; }
-    const RunState& RS() const override { return state; }
+    RunState& State() override { return state; }
+    const RunState& State() const override { return state; }
     QSqlDatabase DbConnection() const override { return db; }
     CustomerLink* Link() const override { return nullptr; }
     void EndProgram(int status) override { ended << status; }

@@ -60,34 +60,34 @@ void FlagTotals::clear(int level)
 }
 
 OutputRun::OutputRun(ReportRunner& runner, const OutputCriteria& criteria, const OutputRunSetup& setup)
-    : r_(runner), c_(criteria), setup_(setup)
+    : runner_(runner), criteria_(criteria), setup_(setup)
 {
 }
 
 qint64 OutputRun::run(const QSqlDatabase& db)
 {
-    designId_ = OutputDesignId(c_, setup_.productCode, setup_.designLines);
-    r_.prepareReport(designId_, setup_.dataFolder, PatchOutputDesign(setup_.designLines, designId_, c_),
+    designId_ = OutputDesignId(criteria_, setup_.productCode, setup_.designLines);
+    runner_.prepareReport(designId_, setup_.dataFolder, PatchOutputDesign(setup_.designLines, designId_, criteria_),
                      setup_.spoolDump);
-    r_.showProgress();
+    runner_.showProgress();
 
-    const OutputQuery q = BuildReportQuery(c_);
-    r_.title = q.title;
-    r_.comment1 = q.comment1;
-    r_.comment2 = q.comment2;
-    r_.footerNote = q.footerNote;
-    r_.keyFields = q.keyFields;
-    r_.sortKeys = q.sortKeys;
-    r_.whereText = q.whereText;
-    r_.orderText = r_.makeOrderBy();
-    r_.queryText = q.summary ? q.queryText : q.queryText + r_.orderText;
+    const OutputQuery q = BuildReportQuery(criteria_);
+    runner_.title = q.title;
+    runner_.comment1 = q.comment1;
+    runner_.comment2 = q.comment2;
+    runner_.footerNote = q.footerNote;
+    runner_.keyFields = q.keyFields;
+    runner_.sortKeys = q.sortKeys;
+    runner_.whereText = q.whereText;
+    runner_.orderText = runner_.makeOrderBy();
+    runner_.queryText = q.summary ? q.queryText : q.queryText + runner_.orderText;
     flags_.clearAll();
     ticket_ = q.ticket;
     if (ticket_ && setup_.ticketSetup)
-        setup_.ticketSetup(r_);
-    r_.buildColumns();
+        setup_.ticketSetup(runner_);
+    runner_.buildColumns();
 
-    return WalkReportQuery(r_, db, r_.queryText, q.params,
+    return WalkReportQuery(runner_, db, runner_.queryText, q.params,
                            {[this] { emitSubtotals(); }, [this](const FieldLookup& f) { addDetailRow(f); },
                             [this] { emitTotal(); }});
 }
@@ -95,13 +95,13 @@ qint64 OutputRun::run(const QSqlDatabase& db)
 void OutputRun::addDetailRow(const FieldLookup& field)
 {
     static const QHash<QString, QString> unknownCorp{{QStringLiteral("CPNAME"), QStringLiteral("（不明分）")}};
-    AddDetailRow(r_, field, unknownCorp);
-    if (!c_.flagTotals())
+    AddDetailRow(runner_, field, unknownCorp);
+    if (!criteria_.flagTotals())
         return;
     const FlagTotals::Kind kind = FlagTotals::KindOf(field(QStringLiteral("FLAG1")).text,
                                                      field(QStringLiteral("FLAG2")).text,
                                                      field(QStringLiteral("FLAG3")).text);
-    for (const ColumnPlan& p : r_.columnPlans())
+    for (const ColumnPlan& p : runner_.columnPlans())
         if (p.field == kPrice || p.field == kPriceB || p.field == kPriceW)
             flags_.add(kind, p.field, NumberOf(field(p.field).text));
 }
@@ -110,17 +110,17 @@ void OutputRun::emitSubtotals()
 {
     if (ticket_)
         return;
-    if (!c_.flagTotals()) {
-        EmitSubtotals(r_);
+    if (!criteria_.flagTotals()) {
+        EmitSubtotals(runner_);
         return;
     }
     // Flag formats total the deepest due key only.
-    for (int level = KeyLevels(r_); level >= 1; --level) {
-        if (!r_.subtotalDue[size_t(level)])
+    for (int level = KeyLevels(runner_); level >= 1; --level) {
+        if (!runner_.subtotalDue[size_t(level)])
             continue;
         addFlagTotalRows(level, true);
-        r_.clearLevelTotals(level);
-        r_.levelCount[size_t(level)] = 0;
+        runner_.clearLevelTotals(level);
+        runner_.levelCount[size_t(level)] = 0;
         break;
     }
 }
@@ -128,21 +128,21 @@ void OutputRun::emitSubtotals()
 void OutputRun::emitTotal()
 {
     if (ticket_) {
-        const int cells = r_.cells();
-        while (cells > 0 && r_.rows.size() % cells != 0)
-            r_.rows.append(CsvLine({QStringLiteral("N")}));
+        const int cells = runner_.cells();
+        while (cells > 0 && runner_.rows.size() % cells != 0)
+            runner_.rows.append(CsvLine({QStringLiteral("N")}));
         return;
     }
-    const bool flags = c_.flagTotals();
-    if (flags && c_.grandTotal)
+    const bool flags = criteria_.flagTotals();
+    if (flags && criteria_.grandTotal)
         addFlagTotalRows(0, false);
-    EmitGrandTotal(r_, c_.grandTotal && !flags);
+    EmitGrandTotal(runner_, criteria_.grandTotal && !flags);
 }
 
 void OutputRun::addFlagTotalRows(int level, bool subtotal)
 {
-    const QStringList& names = r_.design().fieldNames;
-    const int n = int(r_.columnPlans().size());
+    const QStringList& names = runner_.design().fieldNames;
+    const int n = int(runner_.columnPlans().size());
     const auto at = [&names, n](const QString& f) {
         const qsizetype i = names.indexOf(f);
         return i >= 0 && i < n ? int(i) : -1;
@@ -152,11 +152,11 @@ void OutputRun::addFlagTotalRows(int level, bool subtotal)
     if (price >= 0 && level < kFlagLevels) {
         const QString total = subtotal ? QStringLiteral("[小計]") : QStringLiteral("[合計]");
         const QString labels[FlagTotals::KindCount] = {
-            QStringLiteral("　[") + c_.flagNames[0] + QLatin1Char(']'),
-            QStringLiteral("　[") + c_.flagNames[1] + QLatin1Char(']'),
-            QStringLiteral("　[") + c_.flagNames[2] + QLatin1Char(']'), QStringLiteral("　[未処理]"),
+            QStringLiteral("　[") + criteria_.flagNames[0] + QLatin1Char(']'),
+            QStringLiteral("　[") + criteria_.flagNames[1] + QLatin1Char(']'),
+            QStringLiteral("　[") + criteria_.flagNames[2] + QLatin1Char(']'), QStringLiteral("　[未処理]"),
             QStringLiteral("　") + total};
-        const QStringList& formats = r_.design().formats;
+        const QStringList& formats = runner_.design().formats;
         for (int k = 0; k < FlagTotals::KindCount; ++k) {
             const FlagTotals::Sums& s = flags_.at(level, FlagTotals::Kind(k));
             if (s.count <= 0)
@@ -177,7 +177,7 @@ void OutputRun::addFlagTotalRows(int level, bool subtotal)
                 else
                     values << QString();
             }
-            r_.rows.append(CsvLine(values));
+            runner_.rows.append(CsvLine(values));
         }
     }
     flags_.clear(level);
@@ -187,8 +187,8 @@ void OutputRun::addFlagTotalRows(int level, bool subtotal)
 
 void OutputRun::blankAfterSubtotal()
 {
-    if (r_.rowsPerPage > 0 && r_.rows.size() % r_.rowsPerPage != 0)
-        r_.rows.append(CsvLine({QStringLiteral("N")}));
+    if (runner_.rowsPerPage > 0 && runner_.rows.size() % runner_.rowsPerPage != 0)
+        runner_.rows.append(CsvLine({QStringLiteral("N")}));
 }
 
 } // namespace reports

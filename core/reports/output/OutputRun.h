@@ -65,9 +65,9 @@ private:
     void addFlagTotalRows(int level, bool subtotal);
     void blankAfterSubtotal();
 
-    ReportRunner& r_;
+    ReportRunner& runner_;
     // Copies, so that a run made from temporaries keeps what it was given.
-    const OutputCriteria c_;
+    const OutputCriteria criteria_;
     const OutputRunSetup setup_;
     QString designId_;
     bool ticket_ = false;

@@ -281,7 +281,7 @@ TEST_F(MaintTrn, GetMaintListsTheLastFetchOnly)
     insert({12, U("1111"), 20240507, U("0800"), 4000, {}, {}, {}, fetchTime.addSecs(-1), {}});
     insert({12, U("1111"), 20240410, U("0800"), 8000, {}, {}, {}, fetchTime, {}}); // outside the period
     DriverFlagEditor w(*main);
-    main->RS().FetchStartTime = fetchTime.addMSecs(400); // stored stamps carry whole seconds
+    main->State().FetchStartTime = fetchTime.addMSecs(400); // stored stamps carry whole seconds
     w.Open(U("GETMAINT"));
     EXPECT_TRUE(w.Pn_SelData->isHidden());
     EXPECT_FALSE(w.Pn_GetMaint->isHidden());
@@ -395,10 +395,10 @@ TEST_F(MaintTrn, CsvStarsOnlyForOne)
 
 TEST_F(MaintTrn, ColoursFromTheIniFile)
 {
-    QDir().mkpath(main->RS().DataFolder);
-    IniWriteString(U("GRID_SEL"), U("COLOR_ODD"), U("clRed"), main->RS().DataFolder);
-    IniWriteString(U("GRID_SEL"), U("ODD_COLOR"), U("clBlue"), main->RS().DataFolder);
-    IniWriteString(U("GRID_SUM"), U("EVEN_COLOR"), U("nonsense"), main->RS().DataFolder);
+    QDir().mkpath(main->State().DataFolder);
+    IniWriteString(U("GRID_SEL"), U("COLOR_ODD"), U("clRed"), main->State().DataFolder);
+    IniWriteString(U("GRID_SEL"), U("ODD_COLOR"), U("clBlue"), main->State().DataFolder);
+    IniWriteString(U("GRID_SUM"), U("EVEN_COLOR"), U("nonsense"), main->State().DataFolder);
     DriverFlagEditor w(*main);
     EXPECT_EQ(w.OddColor(false), QColor(0, 0, 255)) << "ODD_COLOR wins";
     EXPECT_EQ(w.EvenColor(false), QColor(0xDF, 0xFF, 0xFF));

@@ -351,7 +351,7 @@ TEST_F(MaintTr2, CsvSave)
     insert({12, "1111", 20240502, "0805", "東京", "厚木", U("R1"), 12345, {}});
     udb.exec(U("update USEHIST set CORPCD='C1'"));
     const QString folder = tmp.path() + U("/out");
-    main->RS().UnattendedCsvFolder = folder;
+    main->State().UnattendedCsvFolder = folder;
     const QString title = U("\"日付\",\"時刻\",\"車両№\",\"ETCｶｰﾄﾞ№\",\"IC(自)\",\"IC(至)\",\"道路ｺｰﾄﾞ\",\"道路名称\",\"車種\",\"通行料金\",\r\n");
     const QString line = U("\"2024/05/02\",\"0805\",\"12\",\"1111\",\"東京\",\"厚木\",\"R1\",\"東名高速道路\",\"普通\",\"12345\",\r\n");
     const struct { const char* name; const char* chosen; const char* written; bool existing; } cases[] = {
@@ -403,8 +403,8 @@ TEST_F(MaintTr2, RowColoursFromTheIni)
         {"[GRID_SEL]\r\nCOLOR_ODD=nonsense\r\nEVEN_COLOR=clRed\r\n", QColor(255, 255, 255), QColor(255, 0, 0)},
     };
     for (const auto& c : cases) {
-        QDir().mkpath(main->RS().DataFolder);
-        QFile f(ProgramIniPath(main->RS().DataFolder));
+        QDir().mkpath(main->State().DataFolder);
+        QFile f(ProgramIniPath(main->State().DataFolder));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(SjisEncode(U(c.ini)));
         f.close();

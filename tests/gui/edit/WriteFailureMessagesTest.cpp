@@ -50,7 +50,7 @@ protected:
         EditWindowFixture::SetUp();
         folder = tmp.path() + U("/out");
         QDir().mkpath(folder);
-        main->RS().DataFolder = tmp.path();
+        main->State().DataFolder = tmp.path();
         udb.exec(U("insert into USEHIST (CARNO,ETCCARD,UDATE,UTIME,ICIN,ICOUT,PRICE,UMONTH,FLAG1,FLAG2,FLAG3) "
                    "values (12,'1111',20240502,'08:00','東京','厚木',100,202405,'','','')"));
     }

@@ -167,11 +167,11 @@ TEST_F(FetchRequests, SwitchesAndWindowGiveTheSameRequestAndMessages)
         if (c.loginStored)
             db.exec(U("insert into EIDLIST (IDEDT,IDETM,IDUID,IDUPW,IDNOT) values (20240101,'10:00:00','u1','pw','')"));
         auto w = start(QStringList{U("/R")} + c.args);
-        ASSERT_TRUE(w->RS().UnattendedRun);
+        ASSERT_TRUE(w->State().UnattendedRun);
 
-        const FetchRequest fromSwitches = FetchRequestFromSwitches(w->RS(), Clock::Today(), MasterTablesBinding::RangeCodesOf(*w));
+        const FetchRequest fromSwitches = FetchRequestFromSwitches(w->State(), Clock::Today(), MasterTablesBinding::RangeCodesOf(*w));
         type(*w, c.typed);
-        const FetchRequest fromWindow = FetchRequestFromWindow(*w, w->RS().Options.exactValid);
+        const FetchRequest fromWindow = FetchRequestFromWindow(*w, w->State().Options.exactValid);
 
         EXPECT_TRUE(fromSwitches == fromWindow) << "switches: " << describe(fromSwitches).toStdString()
                                                 << "\nwindow:   " << describe(fromWindow).toStdString();
@@ -188,7 +188,7 @@ TEST_F(FetchRequests, WhatTheSwitchesAndSettingsMean)
     writeIni(U("URL=https://svc.test/\r\nCSV_FMT=0\r\nDEFAULT_FLAG=3\r\nGET_Maintenance=1\r\nOP_ROAD=0\r\n"));
     auto w = start({U("/R"), U("/DR=20240301,20240331"), U("/ETC=1234,5678"), U("/GRP=12"), U("/ID=a-b-c 支店"),
                     U("/CARNO=12")});
-    const FetchRequest r = FetchRequestFromSwitches(w->RS(), Clock::Today(), MasterTablesBinding::RangeCodesOf(*w));
+    const FetchRequest r = FetchRequestFromSwitches(w->State(), Clock::Today(), MasterTablesBinding::RangeCodesOf(*w));
     EXPECT_EQ(r.card, (FetchBounds{U("1234"), U("5678")}));
     EXPECT_EQ(r.group, (FetchBounds{U("12"), U("12")}));
     EXPECT_TRUE(r.car.isEmpty());

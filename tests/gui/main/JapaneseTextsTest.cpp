@@ -21,7 +21,7 @@ TEST(JapaneseTexts, TitlesAreTheProgramsOwn)
     fakes.folders->documents = tmp.path() + U("/Documents");
     {
         MainWindow w({}, tmp.path() + U("/bin/tolvex"));
-        w.RS().FirstActivation = false;
+        w.State().FirstActivation = false;
         EXPECT_EQ(w.windowTitle(), U("TOL-VEX!(v13.23)"));
         EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         EXPECT_EQ(platform::notifier().defaultCaption(), U("TOL-VEX!"));

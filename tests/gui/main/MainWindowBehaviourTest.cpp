@@ -71,7 +71,7 @@ protected:
         fakes.marker->names.clear();
         w = std::make_unique<MainWindow>(args, tmp.path() + U("/bin/tolvex"));
         // The start-up proper is not under test here.
-        w->RS().FirstActivation = false;
+        w->State().FirstActivation = false;
         b = &w->Behaviour();
         b->endProgram = [this](int status) { ended << status; };
         w->show();
@@ -296,7 +296,7 @@ TEST_F(MainWindowBehaviourTest, LeavingTheSettingsTabAppliesPendingEditsUntilOne
     MasterTables m;
     m.Open(t.db);
     MasterTablesBinding binding(m);
-    binding.Attach(*w, w->RS().ImportFiles, w.get());
+    binding.Attach(*w, w->State().ImportFiles, w.get());
     b->SetMasters(&m);
 
     // Pending rows in the cards (applied before the groups), the groups
@@ -686,7 +686,7 @@ TEST_F(MainWindowBehaviourTest, TabsAreDrawnInTheirPageControlsColours)
     w->Pg_Main->setCurrentWidget(w->Tb_RoadM);
     EXPECT_EQ(colourAt(road, road->currentIndex()), QColor(0xFF, 0xE1, 0xE1));
 
-    w->RS().ProductCode = U("BRENTA");
+    w->State().ProductCode = U("BRENTA");
     EXPECT_EQ(colourAt(road, road->currentIndex()), QColor(0xDF, 0xFF, 0xFF));
     EXPECT_EQ(colourAt(main, w->Pg_Main->currentIndex()), QColor(0xDD, 0xFF, 0xDD));
     EXPECT_EQ(colourAt(main, mainTab), face);
@@ -784,8 +784,8 @@ protected:
 
 TEST_F(KiteiTest, WindowShowsTheTermsWithTheProductsMakerAndAddress)
 {
-    w->RS().MakerName = U("ブレンタ販売株式会社");
-    w->RS().ContactAddress = U("support@brenta.jp");
+    w->State().MakerName = U("ブレンタ販売株式会社");
+    w->State().ContactAddress = U("support@brenta.jp");
     answerWith(true);
     ASSERT_TRUE(b->ShowTermsOfUse());
     ASSERT_EQ(seen.size(), 1);

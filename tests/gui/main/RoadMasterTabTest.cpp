@@ -34,8 +34,8 @@ TEST(RoadMasterTab, ButtonsExportAndEmptyThenReportCompletion)
     QDir().mkpath(fakes.folders->documents);
     MainWindow w({}, home.path() + U("/bin/tolvex"));
     w.SetDbConnection(u.db);
-    w.RS().DataFolder = data;
-    w.RS().ExeFolder = exe;
+    w.State().DataFolder = data;
+    w.State().ExeFolder = exe;
     new RoadMasterTab(w);
     u.exec(U("insert into CORPMAS (CPCODE,CPNAME) values ('01','A')"));
     fakes.notifier->shown.clear();
@@ -71,9 +71,9 @@ struct CollectorWindow {
         QDir().mkpath(fakes.folders->documents);
         w = std::make_unique<MainWindow>(QStringList(), home.path() + U("/bin/tolvex"));
         w->SetDbConnection(u.db);
-        w->RS().DataFolder = u.dir.path();
-        w->RS().DebugMode = true;
-        w->RS().RoadSiteUrl = siteUrl;
+        w->State().DataFolder = u.dir.path();
+        w->State().DebugMode = true;
+        w->State().RoadSiteUrl = siteUrl;
         tab = new RoadMasterTab(*w);
         tab->setRoadSiteTimeoutMs(200);
         fakes.notifier->shown.clear();

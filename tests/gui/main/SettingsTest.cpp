@@ -55,7 +55,7 @@ TEST_F(Settings, DefaultsWithoutAConfigurationFile)
 {
     SetProgramIniBaseName(U("tolvex"));
     auto w = start();
-    const RunState& s = w->RS();
+    const RunState& s = w->State();
     EXPECT_EQ(s.DataFolder, data);
     EXPECT_EQ(w->Ed_SaveD2->text(), fakes.folders->documents);
     EXPECT_TRUE(w->Ck_OptCAR2->isChecked());
@@ -87,9 +87,9 @@ TEST_F(Settings, SaveWritesEveryKeyAndReadsBackTheSame)
                "PROXY_HOST=proxy.local\r\nPROXY=1\r\nPROXY-PORT=8080\r\n[Original]\r\nID=FJB\r\n"));
     {
         auto w = start();
-        EXPECT_EQ(w->RS().RunCount, 7);
-        EXPECT_TRUE(w->RS().TermsAccepted);
-        EXPECT_EQ(w->RS().OptionId, U("FJB"));
+        EXPECT_EQ(w->State().RunCount, 7);
+        EXPECT_TRUE(w->State().TermsAccepted);
+        EXPECT_EQ(w->State().OptionId, U("FJB"));
         EXPECT_EQ(w->Ed_P_Host->text(), U("proxy.local")); // found through the key retry
         EXPECT_EQ(w->Ed_P_Port->value(), 8080);
         w->Ed_SaveD2->setText(U("/データ/CSV"));
@@ -179,7 +179,7 @@ TEST_F(Settings, ServerDatabaseIsNeverEmptiedByTheProgram)
     writeIni(U("[CONFIG]\r\n:DBS=old\r\nDBS= server:/db/tolvex.fdb \r\n"));
     {
         auto w = start();
-        EXPECT_EQ(w->RS().ServerDatabase, U("server:/db/tolvex.fdb"));
+        EXPECT_EQ(w->State().ServerDatabase, U("server:/db/tolvex.fdb"));
     }
     {
         // A viewer: no settings tab, no fetch.

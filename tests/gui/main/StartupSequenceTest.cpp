@@ -82,7 +82,7 @@ TEST_F(StartupSequence, MissingTextCodecEndsTheProgramBeforeAnyFile)
         fakes.notifier->shown.clear();
         {
             MainWindow w(unattended ? QStringList{U("/R"), U("/DS=1,1")} : QStringList{U("/D")}, bin + U("/tolvex"));
-            EXPECT_FALSE(w.RS().InstanceClaimed);
+            EXPECT_FALSE(w.State().InstanceClaimed);
             EXPECT_FALSE(fakes.marker->exists(U("TOL-VEX!")));
             w.show();
             w.FormActivate();

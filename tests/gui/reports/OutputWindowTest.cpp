@@ -32,7 +32,7 @@ protected:
         EditWindowFixture::SetUp();
         data = tmp.path() + U("/data");
         QDir().mkpath(data);
-        main->RS().DataFolder = data;
+        main->State().DataFolder = data;
         for (const char* sql : {"insert into ENTLIST (ETCCARD,CARNO,GROUPID) values ('1111',7,1)",
                                 "insert into ENTLIST (ETCCARD,CARNO,GROUPID) values ('2222',1234,1)",
                                 "insert into ENTGRUP (GROUPCD,GROUPNM) values (1,'営業部')"})
@@ -189,7 +189,7 @@ TEST_F(OutputWindowTest, AStoredFetchPreviewsItsRowsUnlessUnattended)
     };
     run->Stored(0);
     EXPECT_EQ(titles, QStringList{U("ETC利用履歴一覧表(取得ﾘｽﾄ)")});
-    main->RS().UnattendedRun = true;
+    main->State().UnattendedRun = true;
     run->Stored(0);
     EXPECT_EQ(titles.size(), 1);
 }
