@@ -31,8 +31,8 @@ public:
     DbDataset* Tb_ENTDRVE = nullptr;
 
     QString FlagCaption(int n) const { return flagCaptions_.value(n - 1); }
-    QColor OddColor(bool summary) const { return summary ? sumColours_.odd : colours_.odd; }
-    QColor EvenColor(bool summary) const { return summary ? sumColours_.even : colours_.even; }
+    QColor OddColour(bool summary) const { return summary ? sumColours_.odd : colours_.odd; }
+    QColor EvenColour(bool summary) const { return summary ? sumColours_.even : colours_.even; }
 
     // Builds and opens the record query from the criteria, then the summary.
     // A criterion that cannot be read or a database error is reported and

@@ -400,10 +400,10 @@ TEST_F(MaintTrn, ColoursFromTheIniFile)
     IniWriteString(U("GRID_SEL"), U("ODD_COLOR"), U("clBlue"), main->State().DataFolder);
     IniWriteString(U("GRID_SUM"), U("EVEN_COLOR"), U("nonsense"), main->State().DataFolder);
     DriverFlagEditor w(*main);
-    EXPECT_EQ(w.OddColor(false), QColor(0, 0, 255)) << "ODD_COLOR wins";
-    EXPECT_EQ(w.EvenColor(false), QColor(0xDF, 0xFF, 0xFF));
-    EXPECT_EQ(w.OddColor(true), QColor(255, 255, 255));
-    EXPECT_EQ(w.EvenColor(true), QColor(255, 255, 255)) << "a bad name falls back to clWindow";
+    EXPECT_EQ(w.OddColour(false), QColor(0, 0, 255)) << "ODD_COLOR wins";
+    EXPECT_EQ(w.EvenColour(false), QColor(0xDF, 0xFF, 0xFF));
+    EXPECT_EQ(w.OddColour(true), QColor(255, 255, 255));
+    EXPECT_EQ(w.EvenColour(true), QColor(255, 255, 255)) << "a bad name falls back to clWindow";
     EXPECT_EQ(w.Dg_USEHIST->palette().color(QPalette::Base), QColor(0, 0, 255));
 }
 
