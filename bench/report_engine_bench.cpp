@@ -39,8 +39,8 @@ void DrawFloorPage(QPainter& p, const GridReport& r, int page)
     p.setPen(QPen(Qt::black, int(1.2 * s)));
     p.drawLine(int((hl + r.pageNumber->left()) * s) - int(s), int((ht + 16) * s) - int(s),
                int((hl + r.pageNumber->left()) * s) - int(s), int((ht + 33) * s));
-    const QStringList headings = GridReport::Headings();
-    const QList<int> widths = GridReport::Widths(r.grid->width());
+    const QStringList headings = GridReport::columnHeadings();
+    const QList<int> widths = GridReport::columnWidths(r.grid->width());
     const int nt = r.names->top();
     int left = hl;
     for (int c = 0; c < widths.size(); ++c) {
@@ -67,7 +67,7 @@ void DrawFloorPage(QPainter& p, const GridReport& r, int page)
             const int flags = (c == 6 ? Qt::AlignRight : c >= 4 ? Qt::AlignLeft : Qt::AlignHCenter)
                             | Qt::AlignTop | Qt::TextSingleLine;
             p.drawText(box.adjusted(int(2 * s), 2, -int(2 * s), 0), flags,
-                       GridReport::CellText(page * rows + row, c).replace(QLatin1Char('\\'), QChar(0xA5)));
+                       GridReport::cellText(page * rows + row, c).replace(QLatin1Char('\\'), QChar(0xA5)));
             p.setPen(half);
             p.drawLine(box.left(), box.bottom(), box.right(), box.bottom());
             p.drawLine(box.right(), box.top(), box.right(), box.bottom());

@@ -158,7 +158,7 @@ double StoreSeconds(const FetchedUsageRows& rows, const UsageStoreOptions& optio
     BenchDb d;
     UsageStore store(d.db);
     const auto t0 = std::chrono::steady_clock::now();
-    *result = store.Store(rows, kFetchTime, 20240501, options);
+    *result = store.store(rows, kFetchTime, 20240501, options);
     return SecondsSince(t0);
 }
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         // Failed before the event loop ran (or while the window closed).
         const QString m = dynamic_cast<const TvError*>(&e) ? static_cast<const TvError&>(e).message()
                                                            : QString::fromUtf8(e.what());
-        Application::ReportAndExit(m);
+        Application::reportAndExit(m);
         status = 1;
     }
     // Every connection is closed: the engine goes now, in order, and not

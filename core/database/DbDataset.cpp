@@ -68,7 +68,7 @@ bool IsIdentifier(const QString& s)
 
 // ---- fields ---------------------------------------------------------------------
 
-DbField DbField::Column(const QString& name, const QString& label, int width, Kind kind, int size)
+DbField DbField::column(const QString& name, const QString& label, int width, Kind kind, int size)
 {
     DbField f;
     f.name = name;
@@ -79,17 +79,17 @@ DbField DbField::Column(const QString& name, const QString& label, int width, Ki
     return f;
 }
 
-DbField DbField::Hidden(const QString& name, Kind kind, int size)
+DbField DbField::hidden(const QString& name, Kind kind, int size)
 {
-    DbField f = Column(name, name, 0, kind, size);
+    DbField f = column(name, name, 0, kind, size);
     f.visible = false;
     return f;
 }
 
-DbField DbField::Lookup(const QString& name, const QString& label, int width, const QString& keyField,
+DbField DbField::lookup(const QString& name, const QString& label, int width, const QString& keyField,
                         DbDataset* source, const QString& sourceKey, const QString& sourceResult, int size)
 {
-    DbField f = Column(name, label, width, Text, size);
+    DbField f = column(name, label, width, Text, size);
     f.keyField = keyField;
     f.lookupSource = source;
     f.lookupKey = sourceKey;
@@ -235,7 +235,7 @@ void DbDataset::resolveKinds()
         }
         QList<DbField> defs;
         for (const QString& c : std::as_const(names))
-            defs << DbField::Column(c, c);
+            defs << DbField::column(c, c);
         setFields(defs);
     }
     const QString table = writeTable();

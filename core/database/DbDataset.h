@@ -51,10 +51,10 @@ struct DbField {
     bool isLookup() const { return lookupSource != nullptr; }
     bool editsKey() const { return isLookup() && !readOnly; }
 
-    static DbField Column(const QString& name, const QString& label, int width = 0,
+    static DbField column(const QString& name, const QString& label, int width = 0,
                           Kind kind = Auto, int size = 0);
-    static DbField Hidden(const QString& name, Kind kind = Auto, int size = 0);
-    static DbField Lookup(const QString& name, const QString& label, int width, const QString& keyField,
+    static DbField hidden(const QString& name, Kind kind = Auto, int size = 0);
+    static DbField lookup(const QString& name, const QString& label, int width, const QString& keyField,
                           DbDataset* source, const QString& sourceKey, const QString& sourceResult,
                           int size = 0);
 };

@@ -168,7 +168,7 @@ QString DatabaseCheck::runningService()
     return QString();
 }
 
-DbCheckResult DatabaseCheck::Run()
+DbCheckResult DatabaseCheck::run()
 {
     auto& engine = platform::dbEngine();
     DbCheckResult r;

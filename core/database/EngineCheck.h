@@ -46,7 +46,7 @@ public:
     DatabaseCheck(RunState& state, QString connectionName);
 
     // The check; on success `db` is open.
-    DbCheckResult Run();
+    DbCheckResult run();
 
     QSqlDatabase db;
     QString databaseLabel;          // "Database = <path>" for a local file

@@ -111,17 +111,17 @@ void SchemaUpgrader::UpgradeDatabase()
     for (const QString& name : SchemaStepNames()) {
         if (name == kRoadStep) {
             // Looks for distribution files at every start; records itself.
-            loadRoadMasters();
+            LoadRoadMasters();
             continue;
         }
         if (IsSchemaStepDone(name))
             continue;
-        runStep(name);
+        RunStep(name);
         MarkSchemaStepDone(name);
     }
 }
 
-void SchemaUpgrader::runStep(const QString& name)
+void SchemaUpgrader::RunStep(const QString& name)
 {
     static const TableDef entlist{kEntlist,
         QStringLiteral("create table ENTLIST (ETCCARD varchar(32), CARNO integer, GROUPID double precision)"),
@@ -162,36 +162,36 @@ void SchemaUpgrader::runStep(const QString& name)
 
     const int step = int(SchemaStepNames().indexOf(name)) + 1;
     switch (step) {
-    case 1: tableStep(entlist); break;
-    case 2: tableStep(entgrup); break;
-    case 3: tableStep(entinif); break;
-    case 4: addUmonth(); break;
-    case 5: addNoteColumns(); break;
-    case 6: widenEtcCard(); break;
-    case 7: tableStep(entdrve); break;
-    case 8: addDriverId(); break;
-    case 9: addFlags(); break;
-    case 10: addEntListNote(); break;
-    case 11: tableStep(icmas); break;
-    case 12: tableStep(roadmas); break;
-    case 13: tableStep(corpmas); break;
-    case 14: addRoadColumns(); break;
-    case 16: addGdattimIndex(); break;
-    case 17: tableStep(oricmas); break;
-    case 18: tableStep(eidlist); break;
-    case 19: removeShortCards(); break;
+    case 1: TableStep(entlist); break;
+    case 2: TableStep(entgrup); break;
+    case 3: TableStep(entinif); break;
+    case 4: AddUmonth(); break;
+    case 5: AddNoteColumns(); break;
+    case 6: WidenEtcCard(); break;
+    case 7: TableStep(entdrve); break;
+    case 8: AddDriverId(); break;
+    case 9: AddFlags(); break;
+    case 10: AddEntListNote(); break;
+    case 11: TableStep(icmas); break;
+    case 12: TableStep(roadmas); break;
+    case 13: TableStep(corpmas); break;
+    case 14: AddRoadColumns(); break;
+    case 16: AddGdattimIndex(); break;
+    case 17: TableStep(oricmas); break;
+    case 18: TableStep(eidlist); break;
+    case 19: RemoveShortCards(); break;
     default: break;
     }
 }
 
 // ---- helpers
 
-bool SchemaUpgrader::columnExists(const QString& table, const QString& column) const
+bool SchemaUpgrader::ColumnExists(const QString& table, const QString& column) const
 {
     return DbColumnNames(db_, table).contains(column, Qt::CaseInsensitive);
 }
 
-bool SchemaUpgrader::indexExists(const QString& index) const
+bool SchemaUpgrader::IndexExists(const QString& index) const
 {
     return DbScalar(db_, QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME=:N"),
                     {{QStringLiteral("N"), index}})
@@ -199,7 +199,7 @@ bool SchemaUpgrader::indexExists(const QString& index) const
         > 0;
 }
 
-void SchemaUpgrader::execIgnoringFailure(const QString& sql)
+void SchemaUpgrader::ExecIgnoringFailure(const QString& sql)
 {
     try {
         DbExec(db_, sql);
@@ -208,15 +208,15 @@ void SchemaUpgrader::execIgnoringFailure(const QString& sql)
     }
 }
 
-bool SchemaUpgrader::addUsehistColumn(const QString& column, const QString& type)
+bool SchemaUpgrader::AddUsehistColumn(const QString& column, const QString& type)
 {
-    if (columnExists(kUsehist, column))
+    if (ColumnExists(kUsehist, column))
         return false;
     DbExec(db_, QStringLiteral("alter table USEHIST add %1 %2").arg(column, type));
     return true;
 }
 
-void SchemaUpgrader::fillUsehistColumn(const QString& column, const QString& type)
+void SchemaUpgrader::FillUsehistColumn(const QString& column, const QString& type)
 {
     if (type == QLatin1String("integer") || type == QLatin1String("double precision")) {
         DbExec(db_, QStringLiteral("update USEHIST set %1=0 where %1 is null").arg(column));
@@ -224,12 +224,12 @@ void SchemaUpgrader::fillUsehistColumn(const QString& column, const QString& typ
         DbExec(db_, QStringLiteral("update USEHIST set %1=:VAL where %1 is null").arg(column),
                {{QStringLiteral("VAL"), emptyText()}});
     } else if (column == QLatin1String("NOTEJ")) {
-        fillNoteNames();
+        FillNoteNames();
     }
     // Other columns start without a value.
 }
 
-void SchemaUpgrader::fillNoteNames()
+void SchemaUpgrader::FillNoteNames()
 {
     // Older rows hold a discount code in NOTE; its name goes into NOTEJ.
     QStringList notes;
@@ -251,7 +251,7 @@ void SchemaUpgrader::fillNoteNames()
 
 // ---- table steps
 
-void SchemaUpgrader::tableStep(const TableDef& def)
+void SchemaUpgrader::TableStep(const TableDef& def)
 {
     if (GetUserTableNames().contains(def.name))
         return;
@@ -260,16 +260,16 @@ void SchemaUpgrader::tableStep(const TableDef& def)
         for (const QString& sql : def.indexes)
             DbExec(db_, sql);
         if (def.name == kEntlist)
-            importCardList();
+            ImportCardList();
     } catch (...) {
         // The table is new and empty: drop it so that the step, run again at
         // the next start, makes it whole (and imports the card list then).
-        execIgnoringFailure(QStringLiteral("drop table ") + def.name);
+        ExecIgnoringFailure(QStringLiteral("drop table ") + def.name);
         throw;
     }
 }
 
-void SchemaUpgrader::importCardList()
+void SchemaUpgrader::ImportCardList()
 {
     const QString path = FindFileIgnoringCase(exeFolder_, productCode_ + QStringLiteral(".LIST"));
     if (path.isEmpty())
@@ -308,14 +308,14 @@ void SchemaUpgrader::importCardList()
 
 // ---- column steps
 
-void SchemaUpgrader::addUmonth()
+void SchemaUpgrader::AddUmonth()
 {
-    if (!columnExists(kUsehist, QStringLiteral("UMONTH")))
+    if (!ColumnExists(kUsehist, QStringLiteral("UMONTH")))
         DbExec(db_, QStringLiteral("alter table USEHIST add UMONTH integer"));
     DbExec(db_, QStringLiteral("update USEHIST set UMONTH=UDATE/100"));
 }
 
-void SchemaUpgrader::addNoteColumns()
+void SchemaUpgrader::AddNoteColumns()
 {
     static const QList<QPair<QString, QString>> columns{
         {QStringLiteral("NOTEJ"), QStringLiteral("varchar(32)")},
@@ -326,29 +326,29 @@ void SchemaUpgrader::addNoteColumns()
         {QStringLiteral("PRICEW"), QStringLiteral("integer")},
     };
     for (const auto& [column, type] : columns) {
-        addUsehistColumn(column, type);
-        fillUsehistColumn(column, type);
+        AddUsehistColumn(column, type);
+        FillUsehistColumn(column, type);
     }
 }
 
-void SchemaUpgrader::widenEtcCard()
+void SchemaUpgrader::WidenEtcCard()
 {
     if (DbColumnLength(db_, kUsehist, QStringLiteral("ETCCARD")) < 32)
         DbExec(db_, QStringLiteral("alter table USEHIST alter column ETCCARD type varchar(32)"));
 }
 
-void SchemaUpgrader::addDriverId()
+void SchemaUpgrader::AddDriverId()
 {
-    if (!columnExists(kEntlist, QStringLiteral("DRVERID")))
+    if (!ColumnExists(kEntlist, QStringLiteral("DRVERID")))
         DbExec(db_, QStringLiteral("alter table ENTLIST add DRVERID double precision"));
     DbExec(db_, QStringLiteral("update ENTLIST set DRVERID=0 where DRVERID is null"));
-    if (!indexExists(QStringLiteral("ENTLISTINDEX5")))
+    if (!IndexExists(QStringLiteral("ENTLISTINDEX5")))
         DbExec(db_, QStringLiteral("create index ENTLISTINDEX5 on ENTLIST (DRVERID, ETCCARD, CARNO)"));
-    if (!indexExists(QStringLiteral("ENTLISTINDEX6")))
+    if (!IndexExists(QStringLiteral("ENTLISTINDEX6")))
         DbExec(db_, QStringLiteral("create index ENTLISTINDEX6 on ENTLIST (DRVERID, CARNO, ETCCARD)"));
 }
 
-void SchemaUpgrader::addFlags()
+void SchemaUpgrader::AddFlags()
 {
     // Rows of a database that gets all five flags at once start as
     // allocated (FLAG1 "1"). FLAG1's own fill waits until the end of the
@@ -357,54 +357,54 @@ void SchemaUpgrader::addFlags()
     // that run found none of the five, and the rule applies as if it had
     // finished. A FLAG1 that is already filled keeps its values.
     const QString flag1 = QStringLiteral("FLAG1");
-    const bool flag1Existed = columnExists(kUsehist, flag1);
+    const bool flag1Existed = ColumnExists(kUsehist, flag1);
     const bool flag1Unfilled = flag1Existed
         && DbScalar(db_, QStringLiteral("select count(*) from USEHIST where FLAG1 is null")).toInt() > 0;
 
     const QString driverType = QStringLiteral("double precision");
-    addUsehistColumn(QStringLiteral("DRIVER"), driverType);
-    fillUsehistColumn(QStringLiteral("DRIVER"), driverType);
+    AddUsehistColumn(QStringLiteral("DRIVER"), driverType);
+    FillUsehistColumn(QStringLiteral("DRIVER"), driverType);
 
     const QString flagType = QStringLiteral("varchar(1)");
     QString added;
     for (int i = 1; i <= 5; ++i) {
         const QString column = QStringLiteral("FLAG%1").arg(i);
-        if (addUsehistColumn(column, flagType))
+        if (AddUsehistColumn(column, flagType))
             added += column.right(1);
         if (column != flag1)
-            fillUsehistColumn(column, flagType);
+            FillUsehistColumn(column, flagType);
     }
     const bool allFlagsNew = flag1Existed ? flag1Unfilled : added == QLatin1String("12345");
     DbExec(db_, QStringLiteral("update USEHIST set FLAG1=:VAL where FLAG1 is null"),
            {{QStringLiteral("VAL"), allFlagsNew ? QStringLiteral("1") : emptyText()}});
 }
 
-void SchemaUpgrader::addEntListNote()
+void SchemaUpgrader::AddEntListNote()
 {
-    if (!columnExists(kEntlist, QStringLiteral("NOTE")))
+    if (!ColumnExists(kEntlist, QStringLiteral("NOTE")))
         DbExec(db_, QStringLiteral("alter table ENTLIST add NOTE varchar(32)"));
     DbExec(db_, QStringLiteral("update ENTLIST set NOTE=:NOTE where NOTE is null"),
            {{QStringLiteral("NOTE"), emptyText()}});
-    if (!indexExists(QStringLiteral("ENTLISTINDEX7")))
-        execIgnoringFailure(QStringLiteral("create index ENTLISTINDEX7 on ENTLIST (NOTE)"));
+    if (!IndexExists(QStringLiteral("ENTLISTINDEX7")))
+        ExecIgnoringFailure(QStringLiteral("create index ENTLISTINDEX7 on ENTLIST (NOTE)"));
 }
 
-void SchemaUpgrader::addRoadColumns()
+void SchemaUpgrader::AddRoadColumns()
 {
     // Road and company codes start without a value.
-    addUsehistColumn(QStringLiteral("ROADCD"), QStringLiteral("varchar(10)"));
-    addUsehistColumn(QStringLiteral("CORPCD"), QStringLiteral("varchar(10)"));
-    execIgnoringFailure(QStringLiteral("create index USEHISTINDEX5 on USEHIST (CARNO, UDATE, ETCCARD)"));
-    execIgnoringFailure(QStringLiteral("create index USEHISTINDEX6 on USEHIST (ETCCARD, UDATE, CARNO)"));
+    AddUsehistColumn(QStringLiteral("ROADCD"), QStringLiteral("varchar(10)"));
+    AddUsehistColumn(QStringLiteral("CORPCD"), QStringLiteral("varchar(10)"));
+    ExecIgnoringFailure(QStringLiteral("create index USEHISTINDEX5 on USEHIST (CARNO, UDATE, ETCCARD)"));
+    ExecIgnoringFailure(QStringLiteral("create index USEHISTINDEX6 on USEHIST (ETCCARD, UDATE, CARNO)"));
 }
 
-void SchemaUpgrader::addGdattimIndex()
+void SchemaUpgrader::AddGdattimIndex()
 {
-    execIgnoringFailure(QStringLiteral("drop index USEHISTINDEXG"));
+    ExecIgnoringFailure(QStringLiteral("drop index USEHISTINDEXG"));
     DbExec(db_, QStringLiteral("create index USEHISTINDEXG on USEHIST (GDATTIM)"));
 }
 
-void SchemaUpgrader::removeShortCards()
+void SchemaUpgrader::RemoveShortCards()
 {
     // Fetches from 4 March 2022 on stored cut card numbers; every row of
     // such a number goes, whatever its date.
@@ -432,7 +432,7 @@ void SchemaUpgrader::removeShortCards()
 
 // ---- road masters
 
-void SchemaUpgrader::loadRoadMasters()
+void SchemaUpgrader::LoadRoadMasters()
 {
     const bool firstTime = !IsSchemaStepDone(kRoadStep);
     for (const QString& table : RoadMasterTables()) {
@@ -443,13 +443,13 @@ void SchemaUpgrader::loadRoadMasters()
         // Only a table with a file of its own is reloaded; the others keep
         // their rows.
         if (!path.isEmpty())
-            roadResults_ << loadRoadMaster(table, path);
+            roadResults_ << LoadRoadMaster(table, path);
     }
     if (firstTime)
         MarkSchemaStepDone(kRoadStep);
 }
 
-RoadMasterLoadResult SchemaUpgrader::loadRoadMaster(const QString& table, const QString& path)
+RoadMasterLoadResult SchemaUpgrader::LoadRoadMaster(const QString& table, const QString& path)
 {
     RoadMasterLoadResult r;
     r.table = table;

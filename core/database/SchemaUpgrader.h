@@ -50,31 +50,31 @@ public:
 private:
     struct TableDef;
 
-    void runStep(const QString& name);
-    void tableStep(const TableDef& def);
-    void importCardList();
-    void addUmonth();
-    void addNoteColumns();
-    void widenEtcCard();
-    void addDriverId();
-    void addFlags();
-    void addEntListNote();
-    void addRoadColumns();
-    void loadRoadMasters();
-    RoadMasterLoadResult loadRoadMaster(const QString& table, const QString& path);
-    void addGdattimIndex();
-    void removeShortCards();
+    void RunStep(const QString& name);
+    void TableStep(const TableDef& def);
+    void ImportCardList();
+    void AddUmonth();
+    void AddNoteColumns();
+    void WidenEtcCard();
+    void AddDriverId();
+    void AddFlags();
+    void AddEntListNote();
+    void AddRoadColumns();
+    void LoadRoadMasters();
+    RoadMasterLoadResult LoadRoadMaster(const QString& table, const QString& path);
+    void AddGdattimIndex();
+    void RemoveShortCards();
 
-    bool columnExists(const QString& table, const QString& column) const;
-    bool indexExists(const QString& index) const;
+    bool ColumnExists(const QString& table, const QString& column) const;
+    bool IndexExists(const QString& index) const;
     // Adds Column to USEHIST when missing; true when it was added now.
-    bool addUsehistColumn(const QString& column, const QString& type);
+    bool AddUsehistColumn(const QString& column, const QString& type);
     // Gives the rows still without a value the column's start value, so
     // that a step cut short between its alter and its fill completes when
     // it runs again.
-    void fillUsehistColumn(const QString& column, const QString& type);
-    void fillNoteNames();
-    void execIgnoringFailure(const QString& sql);
+    void FillUsehistColumn(const QString& column, const QString& type);
+    void FillNoteNames();
+    void ExecIgnoringFailure(const QString& sql);
 
     QSqlDatabase db_;
     QString dataFolder_;

@@ -153,7 +153,7 @@ int FetchRun::Run(const FetchRequest& r)
             AtExit hide{[this] { host_.StoringEnded(); }};
             UsageStore store(Db);
             const UsageStoreResult stored =
-                store.Store(s.FetchedRows, s.FetchStartTime, DateToYmd(r.first), r.store, progress);
+                store.store(s.FetchedRows, s.FetchStartTime, DateToYmd(r.first), r.store, progress);
             if (!stored.newPairs.isEmpty())
                 host_.NewPairsAdded();
         }

@@ -141,16 +141,16 @@ RoadInference::RoadInference(QSqlDatabase db)
 
 RoadInference::~RoadInference() = default;
 
-RoadInference::Statements& RoadInference::st()
+RoadInference::Statements& RoadInference::PreparedStatements()
 {
-    if (!st_)
-        st_ = std::make_unique<Statements>(db_);
-    return *st_;
+    if (!statements_)
+        statements_ = std::make_unique<Statements>(db_);
+    return *statements_;
 }
 
-RoadCodes RoadInference::runGateQuery(Table table, const QString& text, bool prefix)
+RoadCodes RoadInference::RunGateQuery(Table table, const QString& text, bool prefix)
 {
-    DbStatement& st = table == Table::Ic ? this->st().ic : this->st().orIc;
+    DbStatement& st = table == Table::Ic ? PreparedStatements().ic : PreparedStatements().orIc;
     // The name (or prefix) escaped, so that "%" or "_" in a gate name
     // matches only itself; "starting with" lets the engine use the name
     // index and never changes what the pattern matches.
@@ -163,7 +163,7 @@ RoadCodes RoadInference::runGateQuery(Table table, const QString& text, bool pre
     return c;
 }
 
-RoadCodes RoadInference::lookup(Table table, const QString& name)
+RoadCodes RoadInference::Lookup(Table table, const QString& name)
 {
     if (RemoveAllSpaces(name).isEmpty())
         return RoadCodes();
@@ -171,37 +171,37 @@ RoadCodes RoadInference::lookup(Table table, const QString& name)
     const auto it = gateCache_.constFind(key);
     if (it != gateCache_.cend())
         return *it;
-    const RoadCodes c = runGateQuery(table, name, false);
+    const RoadCodes c = RunGateQuery(table, name, false);
     gateCache_.insert(key, c);
     return c;
 }
 
-RoadCodes RoadInference::lookupIcLike(const QString& prefix)
+RoadCodes RoadInference::LookupIcLike(const QString& prefix)
 {
     const auto it = icLikeCache_.constFind(prefix);
     if (it != icLikeCache_.cend())
         return *it;
-    const RoadCodes c = runGateQuery(Table::Ic, prefix, true);
+    const RoadCodes c = RunGateQuery(Table::Ic, prefix, true);
     icLikeCache_.insert(prefix, c);
     return c;
 }
 
-RoadCodes RoadInference::lookupRoadName(const QString& prefix)
+RoadCodes RoadInference::LookupRoadName(const QString& prefix)
 {
     const auto it = roadCache_.constFind(prefix);
     if (it != roadCache_.cend())
         return *it;
     ++queries_;
-    QSqlQuery& q = st().road.runValues({prefix, EscapeLike(prefix) + QLatin1Char('%')});
+    QSqlQuery& q = PreparedStatements().road.runValues({prefix, EscapeLike(prefix) + QLatin1Char('%')});
     RoadCodes c;
     if (q.next())
         c = codesOf(q.value(0), q.value(1));
-    st().road.close();
+    PreparedStatements().road.close();
     roadCache_.insert(prefix, c);
     return c;
 }
 
-const RoadInference::History& RoadInference::history(int date)
+const RoadInference::History& RoadInference::HistoryBefore(int date)
 {
     if (history_ && history_->date == date)
         return *history_;
@@ -234,17 +234,17 @@ void RoadInference::HistoryInserted(const QString& icIn, const QString& icOut, i
         hit.codes = codesOf(road, corp);
         history_->add(icIn, icOut, hit);
     }
-    dropResultsAfter(udate);
+    DropResultsAfter(udate);
 }
 
 void RoadInference::HistoryDeleted(int udate)
 {
     if (history_ && udate < history_->date)
         history_.reset();
-    dropResultsAfter(udate);
+    DropResultsAfter(udate);
 }
 
-void RoadInference::dropResultsAfter(int udate)
+void RoadInference::DropResultsAfter(int udate)
 {
     // Results for a later date may have used the changed records.
     resultCache_.removeIf([udate](const QHash<int, QHash<QString, RoadCodes>>::iterator& it) {
@@ -255,9 +255,9 @@ void RoadInference::dropResultsAfter(int udate)
 QString RoadInference::LookupIcRoad(const QString& table, const QString& name)
 {
     if (table.compare(QLatin1String("ICMAS"), Qt::CaseInsensitive) == 0)
-        return lookup(Table::Ic, name).text();
+        return Lookup(Table::Ic, name).text();
     if (table.compare(QLatin1String("ORICMAS"), Qt::CaseInsensitive) == 0)
-        return lookup(Table::OrIc, name).text();
+        return Lookup(Table::OrIc, name).text();
     return QString();
 }
 
@@ -284,16 +284,16 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
     // a trailing suffix.
     QStringList candidates = {exitIC, entryIC};
     auto gateRoad = [&](const QString& name, QString* shortName) {
-        RoadCodes r = lookup(Table::OrIc, name);
+        RoadCodes r = Lookup(Table::OrIc, name);
         if (!r.found)
-            r = lookup(Table::Ic, name);
+            r = Lookup(Table::Ic, name);
         if (!r.found) {
             *shortName = StripIcSuffix(name);
             if (!shortName->isEmpty()) {
                 candidates << *shortName;
-                r = lookup(Table::OrIc, *shortName);
+                r = Lookup(Table::OrIc, *shortName);
                 if (!r.found)
-                    r = lookup(Table::Ic, *shortName);
+                    r = Lookup(Table::Ic, *shortName);
             }
         }
         return r;
@@ -310,14 +310,14 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
     for (const QString& c : std::as_const(candidates)) {
         if (TrimBoth(c).isEmpty())
             continue;
-        const RoadCodes r = lookup(Table::OrIc, c);
+        const RoadCodes r = Lookup(Table::OrIc, c);
         if (r.found)
             return done(r);
     }
 
     // The latest earlier record with these gates, then with the exit,
     // then with the entry.
-    const History& h = history(date);
+    const History& h = HistoryBefore(date);
     const QString pairs[4][2] = {
         {entryIC, exitIC}, {entryShort, exitIC}, {entryIC, exitShort}, {entryShort, exitShort}};
     for (const auto& p : pairs) {
@@ -346,7 +346,7 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
     for (const QString& c : std::as_const(candidates)) {
         if (RemoveAllSpaces(c).isEmpty())
             continue;
-        const RoadCodes r = lookup(Table::Ic, c);
+        const RoadCodes r = Lookup(Table::Ic, c);
         if (r.found)
             return done(r);
     }
@@ -362,7 +362,7 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
             continue;
         if (!name.contains(kJidoshado))
             name.replace(QStringLiteral("道"), kJidoshado);
-        const RoadCodes r = lookupRoadName(name);
+        const RoadCodes r = LookupRoadName(name);
         if (r.found)
             return done(r);
     }
@@ -392,7 +392,7 @@ RoadCodes RoadInference::FindRoad(const QString& entryIC, const QString& exitIC,
     for (const QString& p : std::as_const(prefixes)) {
         if (TrimBoth(p).isEmpty())
             continue;
-        const RoadCodes r = lookupIcLike(p);
+        const RoadCodes r = LookupIcLike(p);
         if (r.found)
             return done(r);
     }

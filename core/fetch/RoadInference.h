@@ -71,16 +71,16 @@ private:
     struct Statements;
     struct History;
 
-    RoadCodes lookup(Table table, const QString& name);
-    RoadCodes lookupIcLike(const QString& prefix);
-    RoadCodes lookupRoadName(const QString& prefix);
-    RoadCodes runGateQuery(Table table, const QString& text, bool prefix);
-    const History& history(int date);
-    void dropResultsAfter(int udate);
-    Statements& st();
+    RoadCodes Lookup(Table table, const QString& name);
+    RoadCodes LookupIcLike(const QString& prefix);
+    RoadCodes LookupRoadName(const QString& prefix);
+    RoadCodes RunGateQuery(Table table, const QString& text, bool prefix);
+    const History& HistoryBefore(int date);
+    void DropResultsAfter(int udate);
+    Statements& PreparedStatements();
 
     QSqlDatabase db_;
-    std::unique_ptr<Statements> st_;
+    std::unique_ptr<Statements> statements_;
     QHash<QString, RoadCodes> gateCache_;   // table + name, exact match
     QHash<QString, RoadCodes> icLikeCache_; // ICMAS name prefixes
     QHash<QString, RoadCodes> roadCache_;   // ROADMAS name prefixes

@@ -147,7 +147,7 @@ void UsageStore::readColumnLengths()
     lengths_ = l;
 }
 
-UsageStoreResult UsageStore::Store(const FetchedUsageRows& rows, const QDateTime& fetchStartTime, int startDate,
+UsageStoreResult UsageStore::store(const FetchedUsageRows& rows, const QDateTime& fetchStartTime, int startDate,
                                    const UsageStoreOptions& options, const Progress& progress)
 {
     UsageStoreResult result;

@@ -60,7 +60,7 @@ public:
     // that road inference consults. Throws DbError with
     // UsageStoreFailedText() and the engine's text; nothing of the fetch is
     // then stored and nothing stored before is lost.
-    UsageStoreResult Store(const FetchedUsageRows& rows, const QDateTime& fetchStartTime, int startDate,
+    UsageStoreResult store(const FetchedUsageRows& rows, const QDateTime& fetchStartTime, int startDate,
                            const UsageStoreOptions& options, const Progress& progress = {});
 
 private:

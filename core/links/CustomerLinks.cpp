@@ -157,7 +157,7 @@ CustomerLink::~CustomerLink() { Close(); }
 
 void CustomerLink::Close() { closeConnection(connectionName_); }
 
-void CustomerLink::tableRefreshed(const QString& table) const
+void CustomerLink::TellTableRefreshed(const QString& table) const
 {
     if (refreshed_)
         refreshed_(table);
@@ -266,27 +266,27 @@ void CargoLineLink::ImportCards()
                {{QStringLiteral("GROUPID"), mark}, {QStringLiteral("DRVERID"), mark}});
         tx.commit();
     }
-    tableRefreshed(QStringLiteral("ENTLIST"));
+    TellTableRefreshed(QStringLiteral("ENTLIST"));
 }
 
-void CargoLineLink::importMaster(const QString& outsideSql, const QString& codeColumn, const QString& nameColumn,
+void CargoLineLink::ImportMaster(const QString& outsideSql, const QString& codeColumn, const QString& nameColumn,
                              const QString& table, const QString& codeField, const QString& nameField)
 {
     refreshMaster(local_, QSqlDatabase::database(connectionName_, false), outsideSql, {}, codeColumn,
                   nameColumn, table, codeField, nameField);
-    tableRefreshed(table);
+    TellTableRefreshed(table);
 }
 
 void CargoLineLink::ImportGroups()
 {
-    importMaster(QStringLiteral("select * from BMMPF order by BMCOD"), QStringLiteral("BMCOD"),
+    ImportMaster(QStringLiteral("select * from BMMPF order by BMCOD"), QStringLiteral("BMCOD"),
                  QStringLiteral("BMNM1"), QStringLiteral("ENTGRUP"), QStringLiteral("GROUPCD"),
                  QStringLiteral("GROUPNM"));
 }
 
 void CargoLineLink::ImportDrivers()
 {
-    importMaster(QStringLiteral("select * from SHMPF order by SHCOD"), QStringLiteral("SHCOD"),
+    ImportMaster(QStringLiteral("select * from SHMPF order by SHCOD"), QStringLiteral("SHCOD"),
                  QStringLiteral("SHNM1"), QStringLiteral("ENTDRVE"), QStringLiteral("DRVERCD"),
                  QStringLiteral("DRVERNM"));
 }
@@ -334,7 +334,7 @@ bool OracleCardLink::Connect()
     return true;
 }
 
-QSqlDatabase OracleCardLink::outside() const
+QSqlDatabase OracleCardLink::Outside() const
 {
     if (testOutside_.isOpen())
         return testOutside_;
@@ -353,7 +353,7 @@ void OracleCardLink::ImportAll()
 void OracleCardLink::ImportCards()
 {
     const QVariantMap limit{{QStringLiteral("DLimit"), cutOffDate(0, 3, 0)}};
-    QSqlQuery q = DbExec(outside(),
+    QSqlQuery q = DbExec(Outside(),
                          QStringLiteral("select C.CARD_NO,C.CARD_NO_OLD,C.TOUROKU_NO,K.K_CODE from M_CARD C "
                                         "left join M_KUMIAI K on C.KUMI_CODE=K.KUMI_CODE "
                                         "where (C.HAISIBI is null) or (C.HAISIBI>:DLimit) "
@@ -382,18 +382,18 @@ void OracleCardLink::ImportCards()
         DbExec(local_, QStringLiteral("delete from ENTLIST where CARNO=0 and GROUPID=0"));
         tx.commit();
     }
-    tableRefreshed(QStringLiteral("ENTLIST"));
+    TellTableRefreshed(QStringLiteral("ENTLIST"));
 }
 
 void OracleCardLink::ImportGroups()
 {
     const QVariantMap limit{{QStringLiteral("DLimit"), cutOffDate(1, 6, 0)}};
-    refreshMaster(local_, outside(),
+    refreshMaster(local_, Outside(),
                   QStringLiteral("select K_CODE,MEI_S from M_KUMIAI where (DATAI_BI is null) or (DATAI_BI>:DLimit) "
                                  "order by K_CODE"),
                   limit, QStringLiteral("K_CODE"), QStringLiteral("MEI_S"), QStringLiteral("ENTGRUP"),
                   QStringLiteral("GROUPCD"), QStringLiteral("GROUPNM"));
-    tableRefreshed(QStringLiteral("ENTGRUP"));
+    TellTableRefreshed(QStringLiteral("ENTGRUP"));
 }
 
 QString OracleCardLink::NormalizeOutsideValue(const QString& kind, const QString& value)

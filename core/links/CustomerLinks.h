@@ -48,7 +48,7 @@ public:
 protected:
     // TITLE names the outside database in the messages.
     CustomerLink(QSqlDatabase local, const char* title);
-    void tableRefreshed(const QString& table) const;
+    void TellTableRefreshed(const QString& table) const;
 
     QSqlDatabase local_;
     QString connectionName_;
@@ -91,7 +91,7 @@ public:
     static QString NormalizeMasterValue(const QString& kind, const QString& value);
 
 private:
-    void importMaster(const QString& outsideSql, const QString& codeColumn, const QString& nameColumn,
+    void ImportMaster(const QString& outsideSql, const QString& codeColumn, const QString& nameColumn,
                       const QString& table, const QString& codeField, const QString& nameField);
 
     QString rdbms_, database_, userId_, password_;
@@ -122,7 +122,7 @@ public:
     void UseOutsideConnectionForTest(const QSqlDatabase& outside) { testOutside_ = outside; }
 
 private:
-    QSqlDatabase outside() const;
+    QSqlDatabase Outside() const;
 
     QString database_, userId_, password_;
     QSqlDatabase testOutside_;

@@ -188,12 +188,12 @@ ListImportCounts ListImport::run(const ListImportRequest& request) const
     return counts;
 }
 
-QString ListImport::FirstLine(const QString& filePath)
+QString ListImport::firstLine(const QString& filePath)
 {
     return ReadFileLines(filePath).value(0);
 }
 
-QStringList ListImport::MappingChoices(const QString& firstLine, bool firstLineIsData, int* n)
+QStringList ListImport::mappingChoices(const QString& firstLine, bool firstLineIsData, int* n)
 {
     QString line = QString(firstLine).replace(QLatin1Char(' '), QLatin1Char('_'));
     const int count = int(CommaTextSplit(line).size());
@@ -211,7 +211,7 @@ QStringList ListImport::MappingChoices(const QString& firstLine, bool firstLineI
     return CommaTextSplit(text);
 }
 
-bool ListImport::MappingComplete(const QString& table, const ListImportMapping& m)
+bool ListImport::mappingComplete(const QString& table, const ListImportMapping& m)
 {
     const QString name = table.trimmed().toUpper();
     if (name == kEntList)

@@ -60,13 +60,13 @@ public:
 
     // The first line of a file (empty for an empty file); throws
     // ListImportError when the file cannot be read.
-    static QString FirstLine(const QString& filePath);
+    static QString firstLine(const QString& filePath);
     // The choices of the mapping lists for a file's first line: "(未選択)"
     // and the line's values (blanks as "_"), or "n列目" when the line is
     // data. N gets the number of values of the line.
-    static QStringList MappingChoices(const QString& firstLine, bool firstLineIsData, int* n = nullptr);
+    static QStringList mappingChoices(const QString& firstLine, bool firstLineIsData, int* n = nullptr);
     // Whether the mapping names the columns the table needs.
-    static bool MappingComplete(const QString& table, const ListImportMapping& mapping);
+    static bool mappingComplete(const QString& table, const ListImportMapping& mapping);
 
 private:
     QSqlDatabase db_;

@@ -131,67 +131,67 @@ QString DuplicateText(const PostCheck& c, const QVariantMap& values)
 MasterTables::MasterTables(QObject* parent) : QObject(parent)
 {
     using F = DbField;
-    Tbl_ENTDRVE = make(QStringLiteral("ENTDRVE"),
-                       {F::Column(QStringLiteral("DRVERCD"), T("ﾄﾞﾗｲﾊﾞｰ№")),
-                        F::Column(QStringLiteral("DRVERNM"), T("名称"))},
+    Tbl_ENTDRVE = Make(QStringLiteral("ENTDRVE"),
+                       {F::column(QStringLiteral("DRVERCD"), T("ﾄﾞﾗｲﾊﾞｰ№")),
+                        F::column(QStringLiteral("DRVERNM"), T("名称"))},
                        QStringLiteral("DRVERCD"));
-    Tbl_ENTGRUP = make(QStringLiteral("ENTGRUP"),
-                       {F::Column(QStringLiteral("GROUPCD"), T("ｸﾞﾙｰﾌﾟ№")),
-                        F::Column(QStringLiteral("GROUPNM"), T("名称"))},
+    Tbl_ENTGRUP = Make(QStringLiteral("ENTGRUP"),
+                       {F::column(QStringLiteral("GROUPCD"), T("ｸﾞﾙｰﾌﾟ№")),
+                        F::column(QStringLiteral("GROUPNM"), T("名称"))},
                        QStringLiteral("GROUPCD"));
-    Tbl_ENTLIST = make(QStringLiteral("ENTLIST"),
-                       {F::Column(QStringLiteral("ETCCARD"), T("ETCｶｰﾄﾞ№"), 21, F::Text, 32),
-                        F::Column(QStringLiteral("CARNO"), T("車両№"), 6, F::Integer),
-                        F::Column(QStringLiteral("DRVERID"), T("ﾄﾞﾗｲﾊﾞｰ№"), 8, F::Float),
-                        F::Lookup(QStringLiteral("DRVERNM"), T("ﾄﾞﾗｲﾊﾞｰ名称"), 12, QStringLiteral("DRVERID"),
+    Tbl_ENTLIST = Make(QStringLiteral("ENTLIST"),
+                       {F::column(QStringLiteral("ETCCARD"), T("ETCｶｰﾄﾞ№"), 21, F::Text, 32),
+                        F::column(QStringLiteral("CARNO"), T("車両№"), 6, F::Integer),
+                        F::column(QStringLiteral("DRVERID"), T("ﾄﾞﾗｲﾊﾞｰ№"), 8, F::Float),
+                        F::lookup(QStringLiteral("DRVERNM"), T("ﾄﾞﾗｲﾊﾞｰ名称"), 12, QStringLiteral("DRVERID"),
                                   Tbl_ENTDRVE, QStringLiteral("DRVERCD"), QStringLiteral("DRVERNM"), 20),
-                        F::Column(QStringLiteral("GROUPID"), T("ｸﾞﾙｰﾌﾟ№"), 8, F::Float),
-                        F::Lookup(QStringLiteral("GROUPNM"), T("ｸﾞﾙｰﾌﾟ名称"), 12, QStringLiteral("GROUPID"),
+                        F::column(QStringLiteral("GROUPID"), T("ｸﾞﾙｰﾌﾟ№"), 8, F::Float),
+                        F::lookup(QStringLiteral("GROUPNM"), T("ｸﾞﾙｰﾌﾟ名称"), 12, QStringLiteral("GROUPID"),
                                   Tbl_ENTGRUP, QStringLiteral("GROUPCD"), QStringLiteral("GROUPNM"), 20),
-                        F::Column(QStringLiteral("NOTE"), QStringLiteral("(NOTE)"), 12, F::Text, 32)},
+                        F::column(QStringLiteral("NOTE"), QStringLiteral("(NOTE)"), 12, F::Text, 32)},
                        QString());
-    Tbl_EIDLIST = make(QStringLiteral("EIDLIST"),
-                       {F::Column(QStringLiteral("IDUID"), T("ﾕｰｻﾞｰID"), 14, F::Text, 12),
-                        F::Column(QStringLiteral("IDUPW"), T("ﾊﾟｽﾜｰﾄﾞ"), 14, F::Text, 12),
-                        F::Column(QStringLiteral("IDNOT"), QStringLiteral("(NOTE)"), 40, F::Text, 40),
-                        F::Hidden(QStringLiteral("IDEDT"), F::Integer),
-                        F::Hidden(QStringLiteral("IDETM"), F::Text, 8)},
+    Tbl_EIDLIST = Make(QStringLiteral("EIDLIST"),
+                       {F::column(QStringLiteral("IDUID"), T("ﾕｰｻﾞｰID"), 14, F::Text, 12),
+                        F::column(QStringLiteral("IDUPW"), T("ﾊﾟｽﾜｰﾄﾞ"), 14, F::Text, 12),
+                        F::column(QStringLiteral("IDNOT"), QStringLiteral("(NOTE)"), 40, F::Text, 40),
+                        F::hidden(QStringLiteral("IDEDT"), F::Integer),
+                        F::hidden(QStringLiteral("IDETM"), F::Text, 8)},
                        QString());
-    Tbl_CORPMAS = make(QStringLiteral("CORPMAS"),
-                       {F::Column(QStringLiteral("CPCODE"), T("会社ｺｰﾄﾞ")),
-                        F::Column(QStringLiteral("CPNAME"), T("会社名称"))},
+    Tbl_CORPMAS = Make(QStringLiteral("CORPMAS"),
+                       {F::column(QStringLiteral("CPCODE"), T("会社ｺｰﾄﾞ")),
+                        F::column(QStringLiteral("CPNAME"), T("会社名称"))},
                        QStringLiteral("CPCODE"));
-    Tbl_ROADMAS = make(QStringLiteral("ROADMAS"),
-                       {F::Column(QStringLiteral("RDCODE"), T("道路ｺｰﾄﾞ"), 8, F::Text, 10),
-                        F::Column(QStringLiteral("RDNAME"), T("道路名称"), 32, F::Text, 40),
-                        F::Column(QStringLiteral("RDCORP"), T("会社ｺｰﾄﾞﾞ"), 8, F::Text, 10),
-                        F::Lookup(QStringLiteral("CPNAME"), T("会社名称"), 32, QStringLiteral("RDCORP"),
+    Tbl_ROADMAS = Make(QStringLiteral("ROADMAS"),
+                       {F::column(QStringLiteral("RDCODE"), T("道路ｺｰﾄﾞ"), 8, F::Text, 10),
+                        F::column(QStringLiteral("RDNAME"), T("道路名称"), 32, F::Text, 40),
+                        F::column(QStringLiteral("RDCORP"), T("会社ｺｰﾄﾞﾞ"), 8, F::Text, 10),
+                        F::lookup(QStringLiteral("CPNAME"), T("会社名称"), 32, QStringLiteral("RDCORP"),
                                   Tbl_CORPMAS, QStringLiteral("CPCODE"), QStringLiteral("CPNAME"), 40)},
                        QStringLiteral("RDCODE"));
-    Tbl_ICMAS = make(QStringLiteral("ICMAS"),
-                     {F::Column(QStringLiteral("ICCODE"), T("料金所ｺｰﾄﾞ"), 8, F::Text, 10),
-                      F::Column(QStringLiteral("ICNAME"), T("料金所名称"), 32, F::Text, 40),
-                      F::Column(QStringLiteral("ICROAD"), T("道路ｺｰﾄﾞ"), 8, F::Text, 10),
-                      F::Lookup(QStringLiteral("RDNAME"), T("道路名称"), 32, QStringLiteral("ICROAD"),
+    Tbl_ICMAS = Make(QStringLiteral("ICMAS"),
+                     {F::column(QStringLiteral("ICCODE"), T("料金所ｺｰﾄﾞ"), 8, F::Text, 10),
+                      F::column(QStringLiteral("ICNAME"), T("料金所名称"), 32, F::Text, 40),
+                      F::column(QStringLiteral("ICROAD"), T("道路ｺｰﾄﾞ"), 8, F::Text, 10),
+                      F::lookup(QStringLiteral("RDNAME"), T("道路名称"), 32, QStringLiteral("ICROAD"),
                                 Tbl_ROADMAS, QStringLiteral("RDCODE"), QStringLiteral("RDNAME"), 40)},
                      QStringLiteral("ICCODE"));
-    Tbl_ORICMAS = make(QStringLiteral("ORICMAS"),
-                       {F::Column(QStringLiteral("OINAME"), T("料金所名称"), 32, F::Text, 40),
-                        F::Column(QStringLiteral("OIROAD"), T("道路ｺｰﾄﾞ"), 8, F::Text, 10),
-                        F::Lookup(QStringLiteral("RDNAME"), T("道路名称"), 32, QStringLiteral("OIROAD"),
+    Tbl_ORICMAS = Make(QStringLiteral("ORICMAS"),
+                       {F::column(QStringLiteral("OINAME"), T("料金所名称"), 32, F::Text, 40),
+                        F::column(QStringLiteral("OIROAD"), T("道路ｺｰﾄﾞ"), 8, F::Text, 10),
+                        F::lookup(QStringLiteral("RDNAME"), T("道路名称"), 32, QStringLiteral("OIROAD"),
                                   Tbl_ROADMAS, QStringLiteral("RDCODE"), QStringLiteral("RDNAME"), 40),
-                        F::Hidden(QStringLiteral("OICODE"), F::Text)},
+                        F::hidden(QStringLiteral("OICODE"), F::Text)},
                        QStringLiteral("OIROAD,OICODE"));
 
     for (const PostCheck& c : kPostChecks) {
         DbDataset* ds = DatasetOf(QString::fromLatin1(c.table));
         ds->afterPost = [this, &c, ds](const QVariantMap& row) {
             try {
-                const QString warning = checkPosted(c, ds, row);
+                const QString warning = CheckPosted(c, ds, row);
                 if (!warning.isEmpty())
-                    emit checkWarning(warning);
+                    emit CheckWarning(warning);
             } catch (const TvError& e) {
-                emit checkFailed(e.message());
+                emit CheckFailed(e.message());
             }
         };
     }
@@ -207,7 +207,7 @@ MasterTables::~MasterTables()
         delete *it;
 }
 
-DbDataset* MasterTables::make(const QString& table, const QList<DbField>& fields, const QString& order)
+DbDataset* MasterTables::Make(const QString& table, const QList<DbField>& fields, const QString& order)
 {
     auto* ds = new DbDataset(this);
     ds->setObjectName(QStringLiteral("Tbl_") + table);
@@ -271,7 +271,7 @@ void MasterTables::RefreshKeepLabels(DbDataset* dataset)
 
 // ---- after-post checks ------------------------------------------------------------
 
-QString MasterTables::checkPosted(const PostCheck& c, DbDataset* dataset, const QVariantMap& row)
+QString MasterTables::CheckPosted(const PostCheck& c, DbDataset* dataset, const QVariantMap& row)
 {
     const QString table = QString::fromLatin1(c.table);
     const QStringList columns = Names(c.columns);

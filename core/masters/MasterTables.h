@@ -2,8 +2,8 @@
 // vehicles, drivers, groups, road companies, roads, toll gates and
 // nonFinite toll-gate names. Each is an editable dataset; after each posted
 // row a check looks for bad values and collapses duplicates of the row's key
-// into one row, and says what the user must hear through checkWarning() or
-// checkFailed(). Also how a range-list entry gives back its code, and what
+// into one row, and says what the user must hear through CheckWarning() or
+// CheckFailed(). Also how a range-list entry gives back its code, and what
 // the index-order choices and delete-all's CSV backup are made of.
 #pragma once
 
@@ -79,14 +79,14 @@ public:
 
 signals:
     // A posted row holds a bad value, or was a duplicate and was collapsed.
-    void checkWarning(const QString& text);
+    void CheckWarning(const QString& text);
     // The check of a posted row failed in the database.
-    void checkFailed(const QString& text);
+    void CheckFailed(const QString& text);
 
 private:
-    DbDataset* make(const QString& table, const QList<DbField>& fields, const QString& order);
+    DbDataset* Make(const QString& table, const QList<DbField>& fields, const QString& order);
     // The warning for a posted row, empty when none. Throws DbError.
-    QString checkPosted(const PostCheck& check, DbDataset* dataset, const QVariantMap& row);
+    QString CheckPosted(const PostCheck& check, DbDataset* dataset, const QVariantMap& row);
 
     QSqlDatabase db_;
 };

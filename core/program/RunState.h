@@ -85,5 +85,5 @@ public:
     int PageStepPause = 150;
     QStringList DiscountNames;
 
-    QString RestartParamsText() const { return RestartParams.join(QLatin1Char(' ')); }
+    QString restartParamsText() const { return RestartParams.join(QLatin1Char(' ')); }
 };

@@ -9,7 +9,7 @@
 #include <exception>
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), onEscapedError(&Application::ReportAndExit)
+    : QApplication(argc, argv), onEscapedError(&Application::reportAndExit)
 {
 }
 
@@ -32,7 +32,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-void Application::ReportAndExit(const QString& message)
+void Application::reportAndExit(const QString& message)
 {
     static bool reporting = false;
     if (!reporting) {

@@ -16,5 +16,5 @@ public:
 
     // Shows MESSAGE (the run log in an unattended run, standard error when
     // nothing else can take it) and ends the event loop with status 1.
-    static void ReportAndExit(const QString& message);
+    static void reportAndExit(const QString& message);
 };

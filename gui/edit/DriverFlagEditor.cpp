@@ -61,7 +61,7 @@ const UsageEditWindow::Design& DriverDesign()
 class SummaryDataset : public EditGridDataset {
 public:
     SummaryDataset(DriverFlagEditor* owner, const EditGridColours& colours)
-        : EditGridDataset(owner, NoColumns(), colours), owner_(owner) {}
+        : EditGridDataset(owner, noColumns(), colours), owner_(owner) {}
 
 protected:
     QVariant fieldText(const QString& field, const QVariant& value) const override
@@ -75,7 +75,7 @@ protected:
     }
 
 private:
-    static const QList<EditColumn>& NoColumns()
+    static const QList<EditColumn>& noColumns()
     {
         static const QList<EditColumn> none;
         return none;
@@ -106,8 +106,8 @@ DriverFlagEditor::DriverFlagEditor(ProgramContext& main, QWidget* parent)
     Tb_ENTDRVE->setTableName(QStringLiteral("ENTDRVE"));
     Tb_ENTDRVE->setReadOnly(true);
 
-    buildSummary();
-    bindRecords(records);
+    BuildSummary();
+    BindRecords(records);
     // Hints draw a carriage return as a blank; the line feed breaks the line.
     Dg_USEHIST->setToolTip(T("振分け項目上 ﾀﾞﾌﾞﾙｸﾘｯｸ にて、振分け/解除が行えます。\r\n※右ｸﾘｯｸからの解除も可能です。"));
     Mn_FRelease = new QAction(T("振分け解除(&R)"), Dg_USEHIST);
@@ -121,7 +121,7 @@ DriverFlagEditor::DriverFlagEditor(ProgramContext& main, QWidget* parent)
     });
     connect(Dg_USEHIST, &QAbstractItemView::doubleClicked, this, [this] { Dg_USEHISTDblClick(Dg_USEHIST); });
 
-    readColours();
+    ReadColours();
 }
 
 DriverFlagEditor::~DriverFlagEditor()
@@ -133,14 +133,14 @@ DriverFlagEditor::~DriverFlagEditor()
     delete Tb_ENTDRVE;
 }
 
-void DriverFlagEditor::buildSummary()
+void DriverFlagEditor::BuildSummary()
 {
     Dg_SumHIST = new DataGrid(this);
     Dg_SumHIST->setObjectName(QStringLiteral("Dg_SumHIST"));
-    Dg_SumHIST->setReadOnly(true);
+    Dg_SumHIST->SetReadOnly(true);
     Dg_SumHIST->SetScrollBarNonDisplay(true);
     Dg_SumHIST->setFocusPolicy(Qt::NoFocus);
-    Dg_SumHIST->setFitsText(true);
+    Dg_SumHIST->SetFitsText(true);
     BindGrid(Qr_SumHIST, Dg_SumHIST);
     // As wide as its columns, as tall as the selection beside it.
     Dg_SumHIST->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
@@ -148,15 +148,15 @@ void DriverFlagEditor::buildSummary()
     DataGrid* grid = Dg_SumHIST;
     auto fit = [grid] {
         const int columns = grid->horizontalHeader()->length();
-        grid->setFixedWidth(grid->contentsWidth() + (columns > 0 ? 0 : CalcColumnWidth(8 + 9 + 11, 9)));
+        grid->setFixedWidth(grid->ContentsWidth() + (columns > 0 ? 0 : CalcColumnWidth(8 + 9 + 11, 9)));
     };
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, fit);
     connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, grid, fit);
     fit();
-    addTopWidget(Dg_SumHIST);
+    AddTopWidget(Dg_SumHIST);
 }
 
-void DriverFlagEditor::readColours()
+void DriverFlagEditor::ReadColours()
 {
     const QString folder = main_.State().DataFolder;
     const QString selDesign = QStringLiteral("$00FFFFDF"); // red DF, green FF, blue FF
@@ -170,7 +170,7 @@ void DriverFlagEditor::readColours()
 
 // ---- opening --------------------------------------------------------------------------
 
-void DriverFlagEditor::prepareOpening()
+void DriverFlagEditor::PrepareOpening()
 {
     // An unposted edit of the previous opening is dropped.
     if (Qr_USEHIST->isEditing())
@@ -198,7 +198,7 @@ void DriverFlagEditor::prepareOpening()
 
 // ---- records ----------------------------------------------------------------------------
 
-QString DriverFlagEditor::columnTitle(const EditColumn& column) const
+QString DriverFlagEditor::ColumnTitle(const EditColumn& column) const
 {
     for (int i = 0; i < 3; ++i)
         if (column.field == kFlags[i])
@@ -210,7 +210,7 @@ bool DriverFlagEditor::LoadRows()
 {
     UsageFilter filter;
     try {
-        filter = UsageSelectionFilter(readSelection());
+        filter = UsageSelectionFilter(ReadSelection());
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return false;
@@ -222,11 +222,11 @@ bool DriverFlagEditor::LoadRows()
 
     if (Qr_USEHIST->isEditing() && !Qr_USEHIST->applyPending())
         return false;
-    const QList<DbField> fields = recordFields(DbField::Lookup(QStringLiteral("_DRVERNM"), QString(), 0,
+    const QList<DbField> fields = RecordGridFields(DbField::lookup(QStringLiteral("_DRVERNM"), QString(), 0,
                                                                QStringLiteral("DRIVER"), Tb_ENTDRVE,
                                                                QStringLiteral("DRVERCD"), QStringLiteral("DRVERNM")));
     params_ = filter.params;
-    if (!openRecords(fields, UsageRecordSql(columns_, {}, w), params_))
+    if (!OpenRecords(fields, UsageRecordSql(columns_, {}, w), params_))
         return false;
     LoadSummary(w);
     return true;
@@ -250,9 +250,9 @@ void DriverFlagEditor::LoadSummary(const QString& w)
         return;
     Qr_SumHIST->close();
     Qr_SumHIST->setFields({
-        DbField::Column(QStringLiteral("ATB"), T("種別"), 8, DbField::Integer),
-        DbField::Column(QStringLiteral("CNT"), T("件数"), 9, DbField::Integer),
-        DbField::Column(QStringLiteral("PRICE"), T("金額"), 11, DbField::Float),
+        DbField::column(QStringLiteral("ATB"), T("種別"), 8, DbField::Integer),
+        DbField::column(QStringLiteral("CNT"), T("件数"), 9, DbField::Integer),
+        DbField::column(QStringLiteral("PRICE"), T("金額"), 11, DbField::Float),
     });
     Qr_SumHIST->setSelectSql(summarySql_, QString(), params_);
     try {
@@ -333,11 +333,11 @@ void DriverFlagEditor::Dg_USEHISTDblClick(QObject* sender)
 
 // ---- CSV --------------------------------------------------------------------------------
 
-QString DriverFlagEditor::csvText(const QString& field, const QVariant& value) const
+QString DriverFlagEditor::CsvText(const QString& field, const QVariant& value) const
 {
     if (IsFlagField(field))
         return value.toString() == QLatin1String("1") ? T("★") : QString();
     if (field == QLatin1String("UDATE") && value.isNull())
         return QString();
-    return UsageEditWindow::csvText(field, value);
+    return UsageEditWindow::CsvText(field, value);
 }

@@ -52,13 +52,13 @@ public:
     void Mn_FReleaseClick();
 
 protected:
-    void prepareOpening() override;
-    QString columnTitle(const EditColumn& column) const override;
-    QString csvText(const QString& field, const QVariant& value) const override;
+    void PrepareOpening() override;
+    QString ColumnTitle(const EditColumn& column) const override;
+    QString CsvText(const QString& field, const QVariant& value) const override;
 
 private:
-    void buildSummary();
-    void readColours();
+    void BuildSummary();
+    void ReadColours();
 
     EditGridColours sumColours_;
     QStringList flagCaptions_{QString(), QString(), QString()};

@@ -44,7 +44,7 @@ HistoryPurgeDialog::HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QSt
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       db_(std::move(db)), saveFolder_(std::move(saveFolder)), fallbackFolder_(std::move(fallbackFolder))
 {
-    buildUi();
+    BuildUi();
     FormCreate();
 }
 
@@ -53,7 +53,7 @@ HistoryPurgeDialog::HistoryPurgeDialog(QSqlDatabase db, FolderGetter saveFolder,
 {
 }
 
-void HistoryPurgeDialog::buildUi()
+void HistoryPurgeDialog::BuildUi()
 {
     setObjectName(QStringLiteral("TFm_Delete"));
     setModal(true);
@@ -130,12 +130,12 @@ void HistoryPurgeDialog::RunAction(const QString& mode)
     const int year = Ed_Year->value();
     const int month = Ed_Month->value();
     if (mode == QLatin1String("REF"))
-        refer(year, month);
+        Refer(year, month);
     else if (mode == QLatin1String("DEL"))
-        purge(year, month);
+        Purge(year, month);
 }
 
-void HistoryPurgeDialog::refer(int year, int month)
+void HistoryPurgeDialog::Refer(int year, int month)
 {
     const int n = CountPurgeRows(db_(), year, month);
     platform::notifier().info(QStringLiteral("対象 %1年 %2月以前 対象件数 %3件あります。")
@@ -150,7 +150,7 @@ QString HistoryPurgeDialog::BackupPath() const
                            Ed_Month->value(), Clock::Now());
 }
 
-void HistoryPurgeDialog::purge(int year, int month)
+void HistoryPurgeDialog::Purge(int year, int month)
 {
     const QString target = targetText(year, month);
     if (!askYes(PurgeAgeWarning(year, month) + kCr + QStringLiteral("削除してもよろしいですか？") + kCr + kCr

@@ -47,10 +47,10 @@ public:
 
 private:
     void FormCreate();
-    void buildUi();
+    void BuildUi();
     void Bt_DELClick(QObject* sender);
-    void refer(int year, int month);
-    void purge(int year, int month);
+    void Refer(int year, int month);
+    void Purge(int year, int month);
 
     DbGetter db_;
     FolderGetter saveFolder_;

@@ -130,7 +130,7 @@ const UsageEditWindow::Design& RoadDesign()
 RoadCodeEditor::RoadCodeEditor(ProgramContext& main, QWidget* parent)
     : UsageEditWindow(main, RoadDesign(), parent)
 {
-    buildRoadControls();
+    BuildRoadControls();
     colours_ = ReadEditGridColours(settings::kGridSel, main_.State().DataFolder, main_.State().ProductCode);
     rangeKinds_ << kRoadCode;
 
@@ -138,7 +138,7 @@ RoadCodeEditor::RoadCodeEditor(ProgramContext& main, QWidget* parent)
     roads_->setTableName(QStringLiteral("ROADMAS"));
     roads_->setReadOnly(true);
     records_ = new RoadEditDataset(this, columns_, colours_, roads_);
-    bindRecords(records_);
+    BindRecords(records_);
     Dg_USEHIST->setContextMenuPolicy(Qt::NoContextMenu);
     SetGridBackground(Dg_USEHIST, colours_.odd);
 
@@ -150,10 +150,10 @@ RoadCodeEditor::~RoadCodeEditor() = default;
 
 DbDataset* RoadCodeEditor::Records() const { return records_; }
 
-void RoadCodeEditor::buildRoadControls()
+void RoadCodeEditor::BuildRoadControls()
 {
-    Cb_RDC1 = newRangeCombo("Cb_RDC1");
-    Cb_RDC2 = newRangeCombo("Cb_RDC2");
+    Cb_RDC1 = NewRangeCombo("Cb_RDC1");
+    Cb_RDC2 = NewRangeCombo("Cb_RDC2");
     Cb_RDC2->hide();
     Ck_RDCX = new QCheckBox(T("道路不明分を抽出"), Tb_InpCARETC);
     Ck_RDCX->setObjectName(QStringLiteral("Ck_RDCX"));
@@ -177,7 +177,7 @@ void RoadCodeEditor::buildRoadControls()
     bar_->insertWidget(bar_->indexOf(Bt_CSV), Bt_RDCX);
 }
 
-void RoadCodeEditor::prepareOpening()
+void RoadCodeEditor::PrepareOpening()
 {
     records_->cancel();
     records_->close();
@@ -227,7 +227,7 @@ void RoadCodeEditor::LoadRangeCombo(const QString& kind)
 
 bool RoadCodeEditor::LoadRows()
 {
-    UsageSelection selection = readSelection();
+    UsageSelection selection = ReadSelection();
     // The road comes from this window's combo in either mode.
     selection.road = RangeComboCode(Cb_RDC1);
     if (!selection.road.isEmpty())
@@ -245,14 +245,14 @@ bool RoadCodeEditor::LoadRows()
         return false;
     }
 
-    QList<DbField> fields = recordFields(DbField::Lookup(kRoadName, QString(), 0, kRoadCode, roads_,
+    QList<DbField> fields = RecordGridFields(DbField::lookup(kRoadName, QString(), 0, kRoadCode, roads_,
                                                          QStringLiteral("RDCODE"), QStringLiteral("RDNAME"), 50));
     // Written with ROADCD so that the company always follows the road.
-    fields << DbField::Hidden(QStringLiteral("CORPCD"), DbField::Text);
+    fields << DbField::hidden(QStringLiteral("CORPCD"), DbField::Text);
 
     records_->cancel();
     lastSql_ = UsageRecordSql(columns_, {QStringLiteral("H.CORPCD")}, filter.where);
-    return openRecords(fields, lastSql_, filter.params);
+    return OpenRecords(fields, lastSql_, filter.params);
 }
 
 bool RoadCodeEditor::SetRoadCode(const QString& code)

@@ -48,10 +48,10 @@ public:
     QPushButton* Bt_RDCX = nullptr;
 
 protected:
-    void prepareOpening() override;
+    void PrepareOpening() override;
 
 private:
-    void buildRoadControls();
+    void BuildRoadControls();
 
     RoadEditDataset* records_ = nullptr;
     DbDataset* roads_ = nullptr;

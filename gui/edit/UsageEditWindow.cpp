@@ -107,7 +107,7 @@ UsageEditWindow::UsageEditWindow(ProgramContext& main, const Design& design, QWi
     setObjectName(QLatin1String(design.objectName));
     setWindowTitle(main_.Caption() + T(design.caption));
     columns_ = ParseEditColumns(design.columnLines);
-    buildUi();
+    BuildUi();
     saveFileDialog = [](QWidget* p, const QString& proposed, const QString& filter) {
         return QFileDialog::getSaveFileName(p, QString(), proposed, filter);
     };
@@ -115,9 +115,9 @@ UsageEditWindow::UsageEditWindow(ProgramContext& main, const Design& design, QWi
 
 UsageEditWindow::~UsageEditWindow() = default;
 
-void UsageEditWindow::buildUi()
+void UsageEditWindow::BuildUi()
 {
-    auto combo = [this](const char* name) { return newRangeCombo(name); };
+    auto combo = [this](const char* name) { return NewRangeCombo(name); };
     auto range = [](QGridLayout* g, int row, QWidget* label, QComboBox* a, QComboBox* b) {
         g->addWidget(label, row, 0);
         g->addWidget(a, row, 1);
@@ -188,7 +188,7 @@ void UsageEditWindow::buildUi()
     Dg_USEHIST->installEventFilter(this);
     // The widths given in characters assume a narrower face than the one
     // drawn; the grid widens them to its text.
-    Dg_USEHIST->setFitsText(true);
+    Dg_USEHIST->SetFitsText(true);
 
     Nv_USEHIST = Named(new RecordNavigator(this), "Nv_USEHIST");
     // Records are neither added nor deleted here (the dataset refuses both).
@@ -221,13 +221,13 @@ void UsageEditWindow::buildUi()
     connect(Bt_CLS, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void UsageEditWindow::addTopWidget(QWidget* widget)
+void UsageEditWindow::AddTopWidget(QWidget* widget)
 {
     // Before the stretch that keeps the panels at their natural width.
     top_->insertWidget(top_->count() - 1, widget);
 }
 
-void UsageEditWindow::bindRecords(EditGridDataset* records)
+void UsageEditWindow::BindRecords(EditGridDataset* records)
 {
     records_ = records;
     records_->setObjectName(QStringLiteral("Ds_USEHIST"));
@@ -257,7 +257,7 @@ void UsageEditWindow::Execute(const QString& mode)
 void UsageEditWindow::Open(const QString& mode)
 {
     mode_ = mode;
-    prepareOpening();
+    PrepareOpening();
     if (mode != kGetMaint) {
         Pn_GetMaint->hide();
         Pn_SelData->show();
@@ -303,7 +303,7 @@ void UsageEditWindow::LoadRangeCombo(const QString& kind)
     }
 }
 
-QComboBox* UsageEditWindow::newRangeCombo(const char* name)
+QComboBox* UsageEditWindow::NewRangeCombo(const char* name)
 {
     auto* c = Named(new QComboBox(this), name);
     c->setEditable(true);
@@ -321,7 +321,7 @@ QString UsageEditWindow::RangeComboCode(const QComboBox* combo)
 
 // ---- records ----------------------------------------------------------------------------
 
-UsageSelection UsageEditWindow::readSelection() const
+UsageSelection UsageEditWindow::ReadSelection() const
 {
     if (mode_ == kGetMaint) {
         UsageSelection s = main_.PeriodAndRanges();
@@ -347,28 +347,28 @@ UsageSelection UsageEditWindow::readSelection() const
     return s;
 }
 
-QList<DbField> UsageEditWindow::recordFields(const DbField& lookup) const
+QList<DbField> UsageEditWindow::RecordGridFields(const DbField& lookup) const
 {
     QList<DbField> fields;
     for (const EditColumn& c : columns_) {
         if (c.isLookup()) {
             if (c.field == lookup.name) {
                 DbField f = lookup;
-                f.label = columnTitle(c);
+                f.label = ColumnTitle(c);
                 f.width = c.width;
                 f.readOnly = !c.editable; // a name picked sets the key
                 fields << f;
             }
             continue;
         }
-        DbField f = DbField::Column(c.field, columnTitle(c), c.width, FieldTypeOfLetter(c.type));
+        DbField f = DbField::column(c.field, ColumnTitle(c), c.width, FieldTypeOfLetter(c.type));
         f.readOnly = !c.editable;
         fields << f;
     }
     return fields;
 }
 
-bool UsageEditWindow::openRecords(const QList<DbField>& fields, const QString& sql, const QVariantMap& params)
+bool UsageEditWindow::OpenRecords(const QList<DbField>& fields, const QString& sql, const QVariantMap& params)
 {
     records_->close();
     records_->setFields(fields);
@@ -422,7 +422,7 @@ bool UsageEditWindow::eventFilter(QObject* watched, QEvent* event)
 
 // ---- CSV --------------------------------------------------------------------------------
 
-QString UsageEditWindow::csvTargetFolder() const
+QString UsageEditWindow::CsvTargetFolder() const
 {
     QString folder = csvFolder_;
     if (folder.isEmpty())
@@ -436,12 +436,12 @@ QString UsageEditWindow::csvTargetFolder() const
     return folder;
 }
 
-QString UsageEditWindow::csvText(const QString& field, const QVariant& value) const
+QString UsageEditWindow::CsvText(const QString& field, const QVariant& value) const
 {
     return UsageCsvText(field, value);
 }
 
-QStringList UsageEditWindow::csvLines() const
+QStringList UsageEditWindow::CsvLines() const
 {
     const QList<DbField>& fields = records_->fields();
     QString title;
@@ -453,7 +453,7 @@ QStringList UsageEditWindow::csvLines() const
         QString line;
         for (const DbField& f : fields)
             if (f.visible)
-                line += CsvQuote(csvText(f.name, records_->value(row, f.name))) + QLatin1Char(',');
+                line += CsvQuote(CsvText(f.name, records_->value(row, f.name))) + QLatin1Char(',');
         lines << line;
     }
     return lines;
@@ -465,7 +465,7 @@ void UsageEditWindow::Bt_CSVClick()
         return;
     if (!records_->applyPending())
         return;
-    const QString proposed = csvTargetFolder() + QLatin1Char('/') + T(design_.csvStem)
+    const QString proposed = CsvTargetFolder() + QLatin1Char('/') + T(design_.csvStem)
         + Clock::Now().toString(QStringLiteral("yyMMddHHmm")) + QStringLiteral(".csv");
     QString name = saveFileDialog ? saveFileDialog(this, proposed, T(design_.csvFilter)) : QString();
     if (name.isEmpty())
@@ -475,7 +475,7 @@ void UsageEditWindow::Bt_CSVClick()
 
     // An old file of that name is replaced only by a complete new one.
     QString error;
-    if (!TryWriteFileAtomically(name, SjisLinesToFile(csvLines()), &error)) {
+    if (!TryWriteFileAtomically(name, SjisLinesToFile(CsvLines()), &error)) {
         platform::notifier().error(error);
         return;
     }

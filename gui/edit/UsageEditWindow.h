@@ -117,27 +117,27 @@ protected:
     UsageEditWindow(ProgramContext& main, const Design& design, QWidget* parent);
 
     // Closes the datasets and attaches them to the database for an opening.
-    virtual void prepareOpening() = 0;
+    virtual void PrepareOpening() = 0;
     // The period and ranges of this window's selection, or of the main
     // window's with the last fetch's start time in the mode "GETMAINT".
-    UsageSelection readSelection() const;
+    UsageSelection ReadSelection() const;
     // The fields of the column list; LOOKUP (its title and width taken from
     // its line) stands for the lookup column of its name.
-    QList<DbField> recordFields(const DbField& lookup) const;
-    virtual QString columnTitle(const EditColumn& column) const { return column.title; }
+    QList<DbField> RecordGridFields(const DbField& lookup) const;
+    virtual QString ColumnTitle(const EditColumn& column) const { return column.title; }
     // Opens the record query afresh; false (after a message) when the
     // database refused, the grid then without columns.
-    bool openRecords(const QList<DbField>& fields, const QString& sql, const QVariantMap& params);
+    bool OpenRecords(const QList<DbField>& fields, const QString& sql, const QVariantMap& params);
     // A value in a CSV line.
-    virtual QString csvText(const QString& field, const QVariant& value) const;
+    virtual QString CsvText(const QString& field, const QVariant& value) const;
     // Shows RECORDS in the record grid, with the navigator.
-    void bindRecords(EditGridDataset* records);
+    void BindRecords(EditGridDataset* records);
     static void SetGridBackground(DataGrid* grid, const QColor& colour);
     // Puts WIDGET in the top area, right of the panels.
-    void addTopWidget(QWidget* widget);
+    void AddTopWidget(QWidget* widget);
     // An editable range combo without input method; and the code of its
     // text (empty for an empty text).
-    QComboBox* newRangeCombo(const char* name);
+    QComboBox* NewRangeCombo(const char* name);
     static QString RangeComboCode(const QComboBox* combo);
 
     ProgramContext& main_;
@@ -151,9 +151,9 @@ protected:
     QHBoxLayout* bar_ = nullptr;         // the bottom bar
 
 private:
-    void buildUi();
-    QString csvTargetFolder() const;
-    QStringList csvLines() const;
+    void BuildUi();
+    QString CsvTargetFolder() const;
+    QStringList CsvLines() const;
 
     Design design_;
     EditGridDataset* records_ = nullptr;

@@ -130,7 +130,7 @@ ListImportDialog::ListImportDialog(const QSqlDatabase& db, QWidget* parent)
     connect(Bt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ListImportDialog::setDatabase(const QSqlDatabase& db)
+void ListImportDialog::SetDatabase(const QSqlDatabase& db)
 {
     db_ = db;
 }
@@ -155,7 +155,7 @@ bool ListImportDialog::Execute(const QString& table, QString& file)
     table_ = name;
     file_ = file;
     Bt_Exec->setEnabled(!file_.isEmpty() && QFileInfo::exists(file_));
-    showFileName();
+    ShowFileName();
     Lb_TypeName->setText(T(heading));
     for (QWidget* p : {Pn_ENTLIST, Pn_ENTGRUP, Pn_ENTDRVE})
         p->setVisible(p == panel);
@@ -181,7 +181,7 @@ void ListImportDialog::InstallInto(MasterTablesBinding& masters, QWidget* parent
         if (!window)
             return false;
         if (DbDataset* ds = m->DatasetOf(table))
-            window->setDatabase(ds->database());
+            window->SetDatabase(ds->database());
         return window->Execute(table, file);
     };
 }
@@ -216,7 +216,7 @@ void ListImportDialog::SetFirstIndex(int index)
         b->setChecked(true);
 }
 
-QList<QComboBox*> ListImportDialog::visibleLists() const
+QList<QComboBox*> ListImportDialog::VisibleLists() const
 {
     if (table_ == kEntList)
         return {Cb_LETCCARD, Cb_LCARNO, Cb_LGROUPID, Cb_LDRIVER};
@@ -227,7 +227,7 @@ QList<QComboBox*> ListImportDialog::visibleLists() const
     return {};
 }
 
-void ListImportDialog::showFileName()
+void ListImportDialog::ShowFileName()
 {
     Lb_FileName->setText(Lb_FileName->fontMetrics().elidedText(file_, Qt::ElideMiddle, Lb_FileName->width()));
     Lb_FileName->setToolTip(file_);
@@ -243,7 +243,7 @@ void ListImportDialog::Bt_OpenClick()
     if (chosen.isEmpty())
         return;
     file_ = chosen;
-    showFileName();
+    ShowFileName();
     Bt_Exec->setEnabled(true);
     if (QFileInfo::exists(file_))
         Rg_FirstClick();
@@ -251,7 +251,7 @@ void ListImportDialog::Bt_OpenClick()
 
 void ListImportDialog::Rg_FirstClick()
 {
-    const QList<QComboBox*> lists = visibleLists();
+    const QList<QComboBox*> lists = VisibleLists();
     for (QComboBox* c : lists) {
         c->setEnabled(true);
         c->clear();
@@ -260,7 +260,7 @@ void ListImportDialog::Rg_FirstClick()
         return;
     QString first;
     try {
-        first = ListImport::FirstLine(file_);
+        first = ListImport::firstLine(file_);
     } catch (const TvError& e) {
         platform::notifier().error(e.message());
         return;
@@ -271,7 +271,7 @@ void ListImportDialog::Rg_FirstClick()
         return;
     }
     int n = 0;
-    const QStringList choices = ListImport::MappingChoices(first, FirstIndex() == 1, &n);
+    const QStringList choices = ListImport::mappingChoices(first, FirstIndex() == 1, &n);
     for (QComboBox* c : lists) {
         c->addItems(choices);
         c->setCurrentIndex(-1);
@@ -294,7 +294,7 @@ void ListImportDialog::Rg_FirstClick()
 void ListImportDialog::Bt_ExecClick()
 {
     const ListImportMapping m = Mapping();
-    if (!ListImport::MappingComplete(table_, m)) {
+    if (!ListImport::mappingComplete(table_, m)) {
         platform::notifier().error(T("項目の変換位置を指定して下さい。"));
         accept();
         return;
@@ -313,11 +313,11 @@ void ListImportDialog::Bt_ExecClick()
     text += CR + T("宜しいですか？");
     using N = platform::Notifier;
     if (platform::notifier().show(N::Kind::Question, text, N::Buttons::OkCancel, N::Answer::Ok) == N::Answer::Ok)
-        runImport();
+        RunImport();
     accept();
 }
 
-void ListImportDialog::runImport()
+void ListImportDialog::RunImport()
 {
     const QString shown = Lb_FileName->text();
     ListImportCounts counts;

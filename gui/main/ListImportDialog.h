@@ -24,7 +24,7 @@ class ListImportDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ListImportDialog(const QSqlDatabase& db, QWidget* parent = nullptr);
-    void setDatabase(const QSqlDatabase& db);
+    void SetDatabase(const QSqlDatabase& db);
 
     // Shows the window modally for TABLE with FILE as the import file;
     // true when it closed with OK. FILE comes back as the window left it.
@@ -74,9 +74,9 @@ public:
     QPushButton* Bt_Cancel = nullptr;
 
 private:
-    QList<QComboBox*> visibleLists() const;
-    void showFileName();
-    void runImport();
+    QList<QComboBox*> VisibleLists() const;
+    void ShowFileName();
+    void RunImport();
 
     QSqlDatabase db_;
     QString table_;

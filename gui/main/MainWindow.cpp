@@ -416,7 +416,7 @@ void MainWindow::FormActivate()
 
     // Database.
     DatabaseCheck check(s, QStringLiteral("main"));
-    const DbCheckResult result = check.Run();
+    const DbCheckResult result = check.run();
     if (!check.databaseLabel.isEmpty()) {
         Lb_DBServer->setText(check.databaseLabel);
         Lb_DBServer->setVisible(true);

@@ -213,11 +213,11 @@ bool MainWindowBehaviour::Pg_MainChanging()
         return true;
     }
     if (leaving == w.Tb_Entry)
-        leaveSettingsTab();
+        LeaveSettingsTab();
     return true;
 }
 
-void MainWindowBehaviour::leaveSettingsTab()
+void MainWindowBehaviour::LeaveSettingsTab()
 {
     if (masters_) {
         MasterTables& m = *masters_;
@@ -251,7 +251,7 @@ bool MainWindowBehaviour::SelectMainTab(int index)
     return true;
 }
 
-bool MainWindowBehaviour::otherTabReachable(int step, bool wrap) const
+bool MainWindowBehaviour::OtherTabReachable(int step, bool wrap) const
 {
     const QTabBar* bar = main_.Pg_Main->tabBar();
     const int n = bar->count();
@@ -272,7 +272,7 @@ bool MainWindowBehaviour::otherTabReachable(int step, bool wrap) const
 
 // ---- tab drawing ------------------------------------------------------------------
 
-PageControl MainWindowBehaviour::pagesOf(const QTabBar* bar) const
+PageControl MainWindowBehaviour::PagesOf(const QTabBar* bar) const
 {
     if (bar == main_.Pg_Entry->tabBar())
         return PageControl::Entry;
@@ -284,7 +284,7 @@ PageControl MainWindowBehaviour::pagesOf(const QTabBar* bar) const
 void MainWindowBehaviour::Pg_MainDrawTab(QTabBar* control, QPainter& painter, int index, const QRect& rect,
                                          bool active)
 {
-    const TabColors colors = TabColorsFor(main_.State().ProductCode, pagesOf(control));
+    const TabColors colors = TabColorsFor(main_.State().ProductCode, PagesOf(control));
     const QPalette& pal = control->palette();
     QRect fill = rect;
     QFont font = control->font();
@@ -313,7 +313,7 @@ void MainWindowBehaviour::Pg_MainDrawTab(QTabBar* control, QPainter& painter, in
     painter.restore();
 }
 
-void MainWindowBehaviour::paintTabs(QTabBar* bar, const QRect& area)
+void MainWindowBehaviour::PaintTabs(QTabBar* bar, const QRect& area)
 {
     QList<int> shown;
     for (int i = 0; i < bar->count(); ++i)
@@ -371,7 +371,7 @@ bool MainWindowBehaviour::ShowTermsOfUse()
     {
         TermsOfUseDialog dialog(&main_);
         dialog.setWindowTitle(main_.windowTitle() + T(" = 利用規定"));
-        dialog.ReplaceNames(s.MakerName, s.ContactAddress);
+        dialog.replaceNames(s.MakerName, s.ContactAddress);
         accepted = runTermsDialog(dialog) == QDialog::Accepted;
     }
     if (!accepted) {
@@ -512,11 +512,11 @@ void MainWindowBehaviour::Bt_IniEditClick()
 
 // ---- events -------------------------------------------------------------------------
 
-bool MainWindowBehaviour::tabBarEvent(QTabBar* bar, QEvent* event)
+bool MainWindowBehaviour::TabBarEvent(QTabBar* bar, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Paint:
-        paintTabs(bar, static_cast<QPaintEvent*>(event)->rect());
+        PaintTabs(bar, static_cast<QPaintEvent*>(event)->rect());
         return true;
     case QEvent::MouseButtonPress: {
         if (bar != main_.Pg_Main->tabBar())
@@ -539,7 +539,7 @@ bool MainWindowBehaviour::tabBarEvent(QTabBar* bar, QEvent* event)
         if (ke->key() != Qt::Key_Left && ke->key() != Qt::Key_Right)
             return false;
         const bool back = (ke->key() == Qt::Key_Left) != bar->isRightToLeft();
-        if (!otherTabReachable(back ? -1 : 1, false))
+        if (!OtherTabReachable(back ? -1 : 1, false))
             return false;
         return !Pg_MainChanging();
     }
@@ -553,7 +553,7 @@ bool MainWindowBehaviour::eventFilter(QObject* watched, QEvent* event)
     MainWindow& w = main_;
     if (auto* bar = qobject_cast<QTabBar*>(watched)) {
         if (bar == w.Pg_Main->tabBar() || bar == w.Pg_Entry->tabBar() || bar == w.Pg_RoadM->tabBar())
-            return tabBarEvent(bar, event);
+            return TabBarEvent(bar, event);
         return false;
     }
     const QEvent::Type type = event->type();
@@ -563,7 +563,7 @@ bool MainWindowBehaviour::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && (ke->modifiers() & Qt::ControlModifier)) {
             const bool back = ke->key() == Qt::Key_Backtab || (ke->modifiers() & Qt::ShiftModifier);
-            if (otherTabReachable(back ? -1 : 1, true) && !Pg_MainChanging())
+            if (OtherTabReachable(back ? -1 : 1, true) && !Pg_MainChanging())
                 return true;
         }
         return false;

@@ -113,11 +113,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool tabBarEvent(QTabBar* bar, QEvent* event);
-    bool otherTabReachable(int step, bool wrap) const;
-    void paintTabs(QTabBar* bar, const QRect& area);
-    PageControl pagesOf(const QTabBar* bar) const;
-    void leaveSettingsTab();
+    bool TabBarEvent(QTabBar* bar, QEvent* event);
+    bool OtherTabReachable(int step, bool wrap) const;
+    void PaintTabs(QTabBar* bar, const QRect& area);
+    PageControl PagesOf(const QTabBar* bar) const;
+    void LeaveSettingsTab();
 
     MainWindow& main_;
     MasterTables* masters_ = nullptr;

@@ -27,9 +27,9 @@ const QString CR = QStringLiteral("\r");
 MasterTablesBinding::MasterTablesBinding(MasterTables& masters, QObject* parent)
     : QObject(parent), masters_(masters)
 {
-    connect(&masters, &MasterTables::checkWarning, this,
+    connect(&masters, &MasterTables::CheckWarning, this,
             [](const QString& text) { platform::notifier().warning(text); });
-    connect(&masters, &MasterTables::checkFailed, this,
+    connect(&masters, &MasterTables::CheckFailed, this,
             [](const QString& text) { platform::notifier().error(text); });
     for (DbDataset* ds : masters.Datasets())
         ShowDatasetErrors(ds);
@@ -68,7 +68,7 @@ void MasterTablesBinding::FillRangeList(QComboBox* combo, const QList<RangeEntry
         combo->clearEditText();
 }
 
-QList<QComboBox*> MasterTablesBinding::rangeCombos(RangeList which) const
+QList<QComboBox*> MasterTablesBinding::RangeCombos(RangeList which) const
 {
     if (!ui_)
         return {};
@@ -87,7 +87,7 @@ QList<QComboBox*> MasterTablesBinding::rangeCombos(RangeList which) const
 
 void MasterTablesBinding::ReloadRangeLists(RangeList which)
 {
-    const QList<QComboBox*> combos = rangeCombos(which);
+    const QList<QComboBox*> combos = RangeCombos(which);
     for (QComboBox* c : combos) {
         const QSignalBlocker block(c);
         c->clear();
@@ -236,7 +236,7 @@ void MasterTablesBinding::Bt_InportLClick(QPushButton* sender)
 
 // Writes the backup of a list about to be emptied. False when it could not
 // be written (the list must then stay as it is). Throws DbError.
-bool MasterTablesBinding::writeBackup(const QString& table)
+bool MasterTablesBinding::WriteBackup(const QString& table)
 {
     const QStringList lines = MasterTables::BackupLines(masters_.Database(), table);
     if (lines.isEmpty())
@@ -279,7 +279,7 @@ bool MasterTablesBinding::DeleteAll(const QString& table)
     if (!ds->applyPending())
         return false;
     try {
-        if (n.confirm(T("CSVﾌｧｲﾙに保存を行いますか？"), true) && !writeBackup(t))
+        if (n.confirm(T("CSVﾌｧｲﾙに保存を行いますか？"), true) && !WriteBackup(t))
             return false;
         masters_.DeleteAllRows(t);
     } catch (const TvError& e) {

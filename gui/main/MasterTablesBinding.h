@@ -79,8 +79,8 @@ public:
     static void IndexChoiceChanged(QComboBox* combo, DbDataset* dataset);
 
 private:
-    QList<QComboBox*> rangeCombos(RangeList which) const;
-    bool writeBackup(const QString& table);
+    QList<QComboBox*> RangeCombos(RangeList which) const;
+    bool WriteBackup(const QString& table);
 
     MasterTables& masters_;
     QPointer<QWidget> window_;

@@ -45,7 +45,7 @@ void RoadMasterTab::Pg_RoadMChange()
     }
 }
 
-void RoadMasterTab::filter(DbDataset* dataset, const QString& table, const QString& text, const QString& column)
+void RoadMasterTab::Filter(DbDataset* dataset, const QString& table, const QString& text, const QString& column)
 {
     if (!dataset)
         return;
@@ -60,15 +60,15 @@ void RoadMasterTab::filter(DbDataset* dataset, const QString& table, const QStri
 
 void RoadMasterTab::Cb_CORPMASChange()
 {
-    filter(main_.Masters().Tbl_ROADMAS, QStringLiteral("ROADMAS"), main_.Cb_CORPMAS->currentText(), QStringLiteral("RDCORP"));
+    Filter(main_.Masters().Tbl_ROADMAS, QStringLiteral("ROADMAS"), main_.Cb_CORPMAS->currentText(), QStringLiteral("RDCORP"));
 }
 
 void RoadMasterTab::Cb_ROADMASChange()
 {
-    filter(main_.Masters().Tbl_ICMAS, QStringLiteral("ICMAS"), main_.Cb_ROADMAS->currentText(), QStringLiteral("ICROAD"));
+    Filter(main_.Masters().Tbl_ICMAS, QStringLiteral("ICMAS"), main_.Cb_ROADMAS->currentText(), QStringLiteral("ICROAD"));
 }
 
-void RoadMasterTab::done(const QPushButton* button)
+void RoadMasterTab::Done(const QPushButton* button)
 {
     platform::notifier().info(QStringLiteral("【") + button->text() + QStringLiteral("】処理を完了しました。"));
 }
@@ -81,7 +81,7 @@ void RoadMasterTab::Bt_MakeCSV_RDClick()
         platform::notifier().error(e.message());
         return;
     }
-    done(main_.Bt_MakeCSV_RD);
+    Done(main_.Bt_MakeCSV_RD);
 }
 
 void RoadMasterTab::Bt_DeleteRDClick()
@@ -95,7 +95,7 @@ void RoadMasterTab::Bt_DeleteRDClick()
         platform::notifier().error(e.message());
         return;
     }
-    done(main_.Bt_DeleteRD);
+    Done(main_.Bt_DeleteRD);
 }
 
 void RoadMasterTab::Bt_GetRdInfoClick()
@@ -146,7 +146,7 @@ void RoadMasterTab::Bt_GetRdInfoClick()
         b->setEnabled(true);
     collecting_ = false;
     if (finished)
-        done(main_.Bt_GetRdInfo);
+        Done(main_.Bt_GetRdInfo);
 }
 
 void RoadMasterTab::Lb_DoraPuraClick()

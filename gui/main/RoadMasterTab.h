@@ -25,14 +25,14 @@ public:
     void Lb_DoraPuraClick();
 
     // Time each road-site request may take (tests shorten it).
-    void setRoadSiteTimeoutMs(int ms) { roadSiteTimeoutMs_ = ms; }
+    void SetRoadSiteTimeoutMs(int ms) { roadSiteTimeoutMs_ = ms; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void filter(DbDataset* dataset, const QString& table, const QString& text, const QString& column);
-    void done(const QPushButton* button);
+    void Filter(DbDataset* dataset, const QString& table, const QString& text, const QString& column);
+    void Done(const QPushButton* button);
 
     MainWindow& main_;
     int roadSiteTimeoutMs_;

@@ -70,9 +70,9 @@ const char* const kTerms = R"(ソフトウェア利用規定
 
 } // namespace
 
-QString TermsOfUseDialog::StoredTermsText() { return T(kTerms); }
-QString TermsOfUseDialog::StoredMakerName() { return T(kStoredMaker); }
-QString TermsOfUseDialog::StoredContactAddress() { return T(kStoredContact); }
+QString TermsOfUseDialog::storedTermsText() { return T(kTerms); }
+QString TermsOfUseDialog::storedMakerName() { return T(kStoredMaker); }
+QString TermsOfUseDialog::storedContactAddress() { return T(kStoredContact); }
 
 TermsOfUseDialog::TermsOfUseDialog(QWidget* owner) : QDialog(owner)
 {
@@ -98,7 +98,7 @@ TermsOfUseDialog::TermsOfUseDialog(QWidget* owner) : QDialog(owner)
     Mm_Kyodaku->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Mm_Kyodaku->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Mm_Kyodaku->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Mm_Kyodaku->setPlainText(StoredTermsText());
+    Mm_Kyodaku->setPlainText(storedTermsText());
     box->addWidget(Mm_Kyodaku, 1);
 
     Lb_Guide = new QLabel(
@@ -132,14 +132,14 @@ TermsOfUseDialog::TermsOfUseDialog(QWidget* owner) : QDialog(owner)
     }
 }
 
-void TermsOfUseDialog::ReplaceNames(const QString& makerName, const QString& contactAddress)
+void TermsOfUseDialog::replaceNames(const QString& makerName, const QString& contactAddress)
 {
     QStringList lines = Mm_Kyodaku->toPlainText().split(QLatin1Char('\n'));
     for (QString& line : lines) {
         if (!makerName.isEmpty())
-            line = ReplaceAll(line, StoredMakerName(), makerName);
+            line = ReplaceAll(line, storedMakerName(), makerName);
         if (!contactAddress.isEmpty())
-            line = ReplaceAll(line, StoredContactAddress(), contactAddress);
+            line = ReplaceAll(line, storedContactAddress(), contactAddress);
     }
     Mm_Kyodaku->setPlainText(lines.join(QLatin1Char('\n')));
 }

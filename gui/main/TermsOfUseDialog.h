@@ -17,13 +17,13 @@ public:
 
     // The terms text as stored, and the maker's name and contact address
     // written in it, which stand for the running product's own.
-    static QString StoredTermsText();
-    static QString StoredMakerName();
-    static QString StoredContactAddress();
+    static QString storedTermsText();
+    static QString storedMakerName();
+    static QString storedContactAddress();
 
     // Puts the product's maker and contact address in place of the stored
     // ones, line by line. An empty replacement leaves the stored name.
-    void ReplaceNames(const QString& makerName, const QString& contactAddress);
+    void replaceNames(const QString& makerName, const QString& contactAddress);
 
     QLabel* Lb_Title = nullptr;
     QPlainTextEdit* Mm_Kyodaku = nullptr;

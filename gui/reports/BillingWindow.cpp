@@ -28,13 +28,13 @@ BillingWindow::BillingWindow(ProgramContext& main, QWidget* parent)
                           | Qt::WindowCloseButtonHint),
       main_(main)
 {
-    buildUi();
+    BuildUi();
     FormCreate();
     // Closing by any way (button, title bar, Esc) stores the hidden option.
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
 }
 
-void BillingWindow::buildUi()
+void BillingWindow::BuildUi()
 {
     setObjectName(QStringLiteral("TFm_Waribiki"));
     setModal(true);
@@ -93,7 +93,7 @@ void BillingWindow::FormClose()
     try {
         settings::kDiscountEtcFormat.write(main_.State().DataFolder, Ck_ETCFmt->isChecked());
     } catch (const std::exception& e) {
-        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+        platform::notifier().error(ReportRunnerFrame::messageOf(e));
     }
 }
 
@@ -123,10 +123,10 @@ void BillingWindow::Bt_PRNClick(QObject* sender)
 
 void BillingWindow::RunBilling(const QString& mode)
 {
-    Fr_UPR21->runAndSaveSettings(main_.State().DataFolder, [&] { makeReport(mode); }, {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});
+    Fr_UPR21->runAndSaveSettings(main_.State().DataFolder, [&] { MakeReport(mode); }, {Bt_PRN, Bt_PRV, Bt_CSV, Bt_CLS});
 }
 
-void BillingWindow::makeReport(const QString& mode)
+void BillingWindow::MakeReport(const QString& mode)
 {
     const QString product = main_.State().ProductCode;
     // The runner keeps no work files and writes no dump for this report.

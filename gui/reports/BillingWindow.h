@@ -37,11 +37,11 @@ public:
     void RunBilling(const QString& mode);
 
 private:
-    void buildUi();
+    void BuildUi();
     void FormCreate();
     void FormClose();
     void Bt_PRNClick(QObject* sender);
-    void makeReport(const QString& mode);
+    void MakeReport(const QString& mode);
 
     ProgramContext& main_;
 };

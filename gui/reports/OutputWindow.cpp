@@ -36,13 +36,13 @@ OutputWindow::OutputWindow(ProgramContext& main, QWidget* parent) : QDialog(pare
     // marker released), as the other report windows do.
     endProgram = [this] { main_.EndProgram(1); };
     setWindowTitle(main.Caption() + T(" = ﾃﾞｰﾀ抽出"));
-    build();
+    Build();
 
     // FormCreate: the period, empty ranges, all records, the car format.
     const auto [first, last] = reports::DefaultOutputPeriod(Clock::Now().date());
     Dt_Date1->setDate(first);
     Dt_Date2->setDate(last);
-    for (QComboBox* c : RangeCombos()) {
+    for (QComboBox* c : rangeCombos()) {
         c->clear();
         c->setEditText(QString());
     }
@@ -56,7 +56,7 @@ OutputWindow::OutputWindow(ProgramContext& main, QWidget* parent) : QDialog(pare
 
 OutputWindow::~OutputWindow() = default;
 
-void OutputWindow::build()
+void OutputWindow::Build()
 {
     auto* top = new QVBoxLayout(this);
     WindowLayout::Outer(top);
@@ -191,7 +191,7 @@ QList<QRadioButton*> OutputWindow::LayoutRadios() const
     return {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26, Rb_FmtTicket1, Rb_FmtCalc};
 }
 
-QRadioButton* OutputWindow::checkedLayoutRadio() const
+QRadioButton* OutputWindow::CheckedLayoutRadio() const
 {
     for (QRadioButton* r : LayoutRadios())
         if (r->isChecked())
@@ -199,7 +199,7 @@ QRadioButton* OutputWindow::checkedLayoutRadio() const
     return nullptr;
 }
 
-void OutputWindow::uncheckDetailLayouts()
+void OutputWindow::UncheckDetailLayouts()
 {
     layoutGroup_->setExclusive(false);
     for (QRadioButton* r : {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26})
@@ -207,10 +207,10 @@ void OutputWindow::uncheckDetailLayouts()
     layoutGroup_->setExclusive(true);
 }
 
-void OutputWindow::setLayoutRadio(QRadioButton* radio)
+void OutputWindow::SetLayoutRadio(QRadioButton* radio)
 {
     if (!radio) {
-        uncheckDetailLayouts();
+        UncheckDetailLayouts();
         return;
     }
     radio->setChecked(true);
@@ -231,9 +231,9 @@ bool OutputWindow::Open()
     // PRT_FMT: an unknown value leaves a ticket or summary choice as it is.
     if (const auto layout = reports::LoadOutputLayout(folder)) {
         QRadioButton* radios[] = {Rb_P_v24, Rb_P_v27, Rb_P_v25, Rb_P_v26};
-        setLayoutRadio(radios[int(*layout)]);
+        SetLayoutRadio(radios[int(*layout)]);
     } else {
-        uncheckDetailLayouts();
+        UncheckDetailLayouts();
     }
 
     // Flags: a box for each named flag, 未処理 beside any of them.
@@ -267,7 +267,7 @@ void OutputWindow::Execute()
         if (!Open())
             return;
     } catch (const std::exception& e) {
-        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+        platform::notifier().error(ReportRunnerFrame::messageOf(e));
         return;
     }
     opened_ = true;
@@ -280,7 +280,7 @@ void OutputWindow::done(int result)
         // The ticket and the summary are not kept.
         reports::SaveOutputLayout(main_.State().DataFolder, Criteria().layout);
     } catch (const std::exception& e) {
-        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+        platform::notifier().error(ReportRunnerFrame::messageOf(e));
     }
     QDialog::done(result);
 }
@@ -355,7 +355,7 @@ reports::OutputCriteria OutputWindow::Criteria() const
     c.selectFlags = Rb_FuriSel->isChecked();
     c.flagChecked = {Ck_FLAG1->isChecked(), Ck_FLAG2->isChecked(), Ck_FLAG3->isChecked(), Ck_FLAGm->isChecked()};
     c.flagNames = main_.FlagCaptions();
-    const QRadioButton* layout = checkedLayoutRadio();
+    const QRadioButton* layout = CheckedLayoutRadio();
     c.layout = layout == Rb_P_v24   ? OutputLayout::Normal
                : layout == Rb_P_v25 ? OutputLayout::Extended
                : layout == Rb_P_v26 ? OutputLayout::Extended2
@@ -380,7 +380,7 @@ void OutputWindow::RunReport(const QString& mode)
     if (fetched) {
         // The main window's layout for this run; the window's own choice
         // comes back afterwards, whatever the run's outcome.
-        remembered = checkedLayoutRadio();
+        remembered = CheckedLayoutRadio();
         FormatRadio(OutputFormat::Car)->setChecked(true);
         if (const auto layout = main_.FetchedListLayout()) {
             const std::pair<OutputLayout, QRadioButton*> same[] = {
@@ -388,7 +388,7 @@ void OutputWindow::RunReport(const QString& mode)
                 {OutputLayout::Extended, Rb_P_v25}, {OutputLayout::Extended2, Rb_P_v26}};
             for (const auto& [theirs, ours] : same)
                 if (theirs == *layout)
-                    setLayoutRadio(ours);
+                    SetLayoutRadio(ours);
         }
         // Never opened: the printer and CSV folder come from the settings.
         if (!opened_)
@@ -431,5 +431,5 @@ void OutputWindow::RunReport(const QString& mode)
     if (!fetched || opened_)
         Fr_UPR21->runGuarded([&] { Fr_UPR21->saveSettings(folder); });
     if (fetched)
-        setLayoutRadio(remembered);
+        SetLayoutRadio(remembered);
 }

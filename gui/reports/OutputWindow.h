@@ -71,14 +71,14 @@ public:
     void done(int result) override;
 
 private:
-    void build();
+    void Build();
     // The first showing: the format panels take the room they keep whatever
     // they show.
     void ArrangeFormatPanels();
-    void setLayoutRadio(QRadioButton* radio);
-    QRadioButton* checkedLayoutRadio() const;
+    void SetLayoutRadio(QRadioButton* radio);
+    QRadioButton* CheckedLayoutRadio() const;
     // Leaves the four detail layouts unchecked (a ticket or summary choice stays).
-    void uncheckDetailLayouts();
+    void UncheckDetailLayouts();
 
     ProgramContext& main_;
     bool opened_ = false;

@@ -100,7 +100,7 @@ FlagFilter ReportCriteriaControls::flagFilter() const
     return {Rb_FuriAll, Rb_FuriSel, {Ck_FLAG1, Ck_FLAG2, Ck_FLAG3}, Ck_FLAGm};
 }
 
-QList<QComboBox*> ReportCriteriaControls::RangeCombos() const
+QList<QComboBox*> ReportCriteriaControls::rangeCombos() const
 {
     return {Cb_CAR1, Cb_CAR2, Cb_ETC1, Cb_ETC2, Cb_DRV1, Cb_DRV2, Cb_GRP1,
             Cb_GRP2, Cb_NOT1, Cb_NOT2, Cb_COP1, Cb_COP2, Cb_ROD1, Cb_ROD2};

@@ -35,7 +35,7 @@ struct ReportCriteriaControls {
 
     FlagFilter flagFilter() const;
     // The fourteen range combos, "from" before "to", in the order of the rows.
-    QList<QComboBox*> RangeCombos() const;
+    QList<QComboBox*> rangeCombos() const;
 };
 
 class ReportCriteriaPanel : public QWidget, public ReportCriteriaControls {

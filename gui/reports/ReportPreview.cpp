@@ -209,7 +209,7 @@ void ReportPreview::print()
     } catch (const std::exception& e) {
         // The preview stays open, so the user can print again or close it.
         r.hideProgress();
-        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+        platform::notifier().error(ReportRunnerFrame::messageOf(e));
     }
     r.hideProgress();
     frame_.selectPrinter(frame_.Cb_Printers->currentText());

@@ -69,7 +69,7 @@ ReportRunnerFrame::~ReportRunnerFrame()
     runner_.setProgress(nullptr);
 }
 
-QString ReportRunnerFrame::MessageOf(const std::exception& e)
+QString ReportRunnerFrame::messageOf(const std::exception& e)
 {
     if (const auto* tv = dynamic_cast<const TvError*>(&e))
         return tv->message();
@@ -230,7 +230,7 @@ bool ReportRunnerFrame::runAndSaveSettings(const QString& folder, const std::fun
     try {
         saveSettings(folder);
     } catch (const std::exception& e) {
-        platform::notifier().error(MessageOf(e));
+        platform::notifier().error(messageOf(e));
         return false;
     }
     return ran;
@@ -254,7 +254,7 @@ bool ReportRunnerFrame::runGuarded(const std::function<void()>& body, const QLis
         } catch (const std::exception&) {
             // The run is over either way; the first error is the one to tell.
         }
-        platform::notifier().error(MessageOf(e));
+        platform::notifier().error(messageOf(e));
     }
     return false;
 }

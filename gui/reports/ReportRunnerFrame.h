@@ -70,7 +70,7 @@ public:
     // ends the run and is shown to the user. The buttons are enabled again
     // either way. False when BODY failed.
     bool runGuarded(const std::function<void()>& body, const QList<QWidget*>& buttons = {});
-    static QString MessageOf(const std::exception& e);
+    static QString messageOf(const std::exception& e);
     // runGuarded, then the printer and CSV folder written back to FOLDER
     // whatever the run came to (also when it found nothing to print).
     bool runAndSaveSettings(const QString& folder, const std::function<void()>& body,

@@ -64,13 +64,13 @@ QString CodeOf(const QComboBox* c)
 TotalsTableWindow::TotalsTableWindow(ProgramContext& main, QWidget* parent) : QDialog(parent), main_(main)
 {
     setObjectName(QStringLiteral("TFm_Output2"));
-    buildUi();
+    BuildUi();
     FormCreate();
 }
 
 TotalsTableWindow::~TotalsTableWindow() = default;
 
-void TotalsTableWindow::buildUi()
+void TotalsTableWindow::BuildUi()
 {
     auto* top = new QVBoxLayout(this);
     WindowLayout::Outer(top);
@@ -135,39 +135,39 @@ void TotalsTableWindow::FormCreate()
     choices_ = TotalsKeyChoices();
     const TotalsKeySettings stored = ReadTotalsKeySettings(main_.State().DataFolder);
     for (int k = 0; k < kTotalsKeyCount; ++k) {
-        QComboBox* c = keyCombos()[size_t(k)];
+        QComboBox* c = KeyCombos()[size_t(k)];
         for (const TotalsKeyChoice& choice : choices_)
             c->addItem(choice.caption);
         const int at = TotalsKeyIndex(choices_, stored.texts[size_t(k)]);
         c->setCurrentIndex(at);
         if (at < 0)
             c->setEditText(stored.texts[size_t(k)]);
-        keyBoxes()[size_t(k)]->setChecked(stored.pageBreaks[size_t(k)]);
+        KeyBoxes()[size_t(k)]->setChecked(stored.pageBreaks[size_t(k)]);
     }
     Dt_Date1->setFocus();
 }
 
 void TotalsTableWindow::done(int r)
 {
-    saveKeys();
+    SaveKeys();
     QDialog::done(r);
 }
 
-void TotalsTableWindow::saveKeys()
+void TotalsTableWindow::SaveKeys()
 {
     TotalsKeySettings s;
     for (size_t k = 0; k < size_t(kTotalsKeyCount); ++k) {
-        s.texts[k] = keyCombos()[k]->currentText();
-        s.pageBreaks[k] = keyBoxes()[k]->isChecked();
+        s.texts[k] = KeyCombos()[k]->currentText();
+        s.pageBreaks[k] = KeyBoxes()[k]->isChecked();
     }
     try {
         WriteTotalsKeySettings(s, main_.State().DataFolder);
     } catch (const std::exception& e) {
-        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+        platform::notifier().error(ReportRunnerFrame::messageOf(e));
     }
 }
 
-void TotalsTableWindow::refreshRanges()
+void TotalsTableWindow::RefreshRanges()
 {
     const auto fill = [](QComboBox* from, QComboBox* to, const QStringList& items) {
         for (QComboBox* c : {from, to}) {
@@ -199,11 +199,11 @@ int TotalsTableWindow::Execute()
     const std::array<QString, 3> flags = main_.FlagCaptions();
     ShowFlagFilter(flagFilter(), {TrimBoth(flags[0]), TrimBoth(flags[1]), TrimBoth(flags[2])});
 
-    Fr_UPR21->runGuarded([this] { refreshRanges(); });
+    Fr_UPR21->runGuarded([this] { RefreshRanges(); });
     const QString note = main_.NoteCaption();
     Lb_NOT->setText(note);
     choices_[kNoteKeyChoice].caption = note;
-    for (QComboBox* c : keyCombos())
+    for (QComboBox* c : KeyCombos())
         c->setItemText(kNoteKeyChoice, note);
     return exec();
 }
@@ -212,8 +212,8 @@ TotalsKeys TotalsTableWindow::Keys() const
 {
     TotalsKeys keys;
     for (size_t k = 0; k < size_t(kTotalsKeyCount); ++k) {
-        keys.choice[k] = TotalsKeyIndex(choices_, keyCombos()[k]->currentText());
-        keys.pageBreak[k] = keyBoxes()[k]->isChecked();
+        keys.choice[k] = TotalsKeyIndex(choices_, KeyCombos()[k]->currentText());
+        keys.pageBreak[k] = KeyBoxes()[k]->isChecked();
     }
     return keys;
 }
@@ -250,7 +250,7 @@ void TotalsTableWindow::RunReport(const QString& mode)
             const TotalsKeys keys = CompactTotalsKeys(before);
             for (size_t k = 0; k < size_t(kTotalsKeyCount); ++k)
                 if (keys.choice[k] != before.choice[k] && keys.choice[k] >= 0)
-                    keyCombos()[k]->setCurrentIndex(keys.choice[k]);
+                    KeyCombos()[k]->setCurrentIndex(keys.choice[k]);
 
             TotalsSetup setup;
             setup.designList = main_.DesignLines();
@@ -267,6 +267,6 @@ void TotalsTableWindow::RunReport(const QString& mode)
     try {
         Fr_UPR21->saveSettings(main_.State().DataFolder);
     } catch (const std::exception& e) {
-        platform::notifier().error(ReportRunnerFrame::MessageOf(e));
+        platform::notifier().error(ReportRunnerFrame::messageOf(e));
     }
 }

@@ -51,12 +51,12 @@ protected:
     void done(int r) override;
 
 private:
-    void buildUi();
+    void BuildUi();
     void FormCreate();
-    void saveKeys();
-    void refreshRanges();
-    std::array<QComboBox*, reports::kTotalsKeyCount> keyCombos() const { return {Cb_KEY1, Cb_KEY2, Cb_KEY3}; }
-    std::array<QCheckBox*, reports::kTotalsKeyCount> keyBoxes() const { return {Ck_KEY1, Ck_KEY2, Ck_KEY3}; }
+    void SaveKeys();
+    void RefreshRanges();
+    std::array<QComboBox*, reports::kTotalsKeyCount> KeyCombos() const { return {Cb_KEY1, Cb_KEY2, Cb_KEY3}; }
+    std::array<QCheckBox*, reports::kTotalsKeyCount> KeyBoxes() const { return {Ck_KEY1, Ck_KEY2, Ck_KEY3}; }
 
     ProgramContext& main_;
     QList<reports::TotalsKeyChoice> choices_;

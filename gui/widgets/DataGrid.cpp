@@ -30,7 +30,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        if (!grid_->isTitleStyleColumn(index.column()) || !grid_->showGrid())
+        if (!grid_->IsTitleStyleColumn(index.column()) || !grid_->showGrid())
             return;
         // Raised edge, as the title row has.
         const QRect r = option.rect;
@@ -48,10 +48,10 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (grid_->isTitleStyleColumn(index.column())) {
-            option->font = grid_->titleFont();
+        if (grid_->IsTitleStyleColumn(index.column())) {
+            option->font = grid_->TitleFont();
             option->fontMetrics = QFontMetrics(option->font);
-            option->backgroundBrush = grid_->titleColor();
+            option->backgroundBrush = grid_->TitleColor();
         }
         if (grid_->HighlightCell(index, option->state.testFlag(QStyle::State_Selected)))
             option->state |= QStyle::State_Selected;
@@ -149,33 +149,33 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { frozen_->setRowHeight(row, size); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (syncingWidths_ || column >= fixedDataColumns())
+        if (syncingWidths_ || column >= FixedDataColumns())
             return;
         syncingWidths_ = true;
         frozen_->setColumnHidden(column, isColumnHidden(column));
         if (size > 0)
             frozen_->setColumnWidth(column, size);
         syncingWidths_ = false;
-        updateFrozenGeometry();
+        UpdateFrozenGeometry();
     });
     connect(frozen_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (syncingWidths_ || column >= fixedDataColumns() || size <= 0)
+        if (syncingWidths_ || column >= FixedDataColumns() || size <= 0)
             return;
         syncingWidths_ = true;
         setColumnWidth(column, size);
         syncingWidths_ = false;
-        updateFrozenGeometry();
+        UpdateFrozenGeometry();
     });
 
     // A column made narrower than its text by code is widened again at once.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (fitText_ && !userSizing_ && size > 0 && size < textWidths_.value(column))
-            widenToText(column);
+            WidenToText(column);
     });
     horizontalHeader()->viewport()->installEventFilter(this);
 
-    applyRowHeight();
-    applyEditTriggers();
+    ApplyRowHeight();
+    ApplyEditTriggers();
 }
 
 DataGrid::~DataGrid()
@@ -210,7 +210,7 @@ void DataGrid::setModel(QAbstractItemModel* model)
                                               return;
                                           if (first <= tabStops_.size())
                                               tabStops_.insert(first, last - first + 1, true);
-                                          onStructureChanged();
+                                          OnStructureChanged();
                                       });
         modelConnections_ << connect(model, &QAbstractItemModel::columnsRemoved, this,
                                       [this](const QModelIndex& parent, int first, int last) {
@@ -219,31 +219,31 @@ void DataGrid::setModel(QAbstractItemModel* model)
                                           if (first < tabStops_.size())
                                               tabStops_.remove(first, std::min<qsizetype>(last - first + 1,
                                                                                            tabStops_.size() - first));
-                                          onStructureChanged();
+                                          OnStructureChanged();
                                       });
-        modelConnections_ << connect(model, &QAbstractItemModel::columnsMoved, this, [this] { onStructureChanged(); });
-        modelConnections_ << connect(model, &QAbstractItemModel::modelReset, this, [this] { onStructureChanged(); });
-        modelConnections_ << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { onStructureChanged(); });
+        modelConnections_ << connect(model, &QAbstractItemModel::columnsMoved, this, [this] { OnStructureChanged(); });
+        modelConnections_ << connect(model, &QAbstractItemModel::modelReset, this, [this] { OnStructureChanged(); });
+        modelConnections_ << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { OnStructureChanged(); });
         modelConnections_ << connect(model, &QAbstractItemModel::rowsInserted, this,
                                       [this](const QModelIndex& parent, int first, int last) {
                                           if (parent == rootIndex())
-                                              measureCells(first, last, 0, dataColumnCount() - 1);
-                                          ensureCurrent();
+                                              MeasureCells(first, last, 0, DataColumnCount() - 1);
+                                          EnsureCurrent();
                                       });
         modelConnections_ << connect(model, &QAbstractItemModel::dataChanged, this,
                                       [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                                           if (topLeft.parent() == rootIndex())
-                                              measureCells(topLeft.row(), bottomRight.row(), topLeft.column(),
+                                              MeasureCells(topLeft.row(), bottomRight.row(), topLeft.column(),
                                                            bottomRight.column());
                                       });
         modelConnections_ << connect(model, &QAbstractItemModel::headerDataChanged, this,
                                       [this](Qt::Orientation o, int first, int last) {
                                           if (o == Qt::Horizontal)
-                                              measureHeadings(first, last);
+                                              MeasureHeadings(first, last);
                                       });
-        modelConnections_ << connect(model, &QObject::destroyed, this, [this] { onModelGone(); });
+        modelConnections_ << connect(model, &QObject::destroyed, this, [this] { OnModelGone(); });
     }
-    onStructureChanged();
+    OnStructureChanged();
 }
 
 void DataGrid::setSelectionModel(QItemSelectionModel* selectionModel)
@@ -254,26 +254,26 @@ void DataGrid::setSelectionModel(QItemSelectionModel* selectionModel)
         frozen_->setSelectionModel(selectionModel);
 }
 
-int DataGrid::dataColumnCount() const
+int DataGrid::DataColumnCount() const
 {
     const QAbstractItemModel* m = model();
     return m ? m->columnCount(rootIndex()) : 0;
 }
 
-void DataGrid::onStructureChanged()
+void DataGrid::OnStructureChanged()
 {
-    refitText();
-    const bool open = hasOpenData();
+    RefitText();
+    const bool open = HasOpenData();
     if (open != linkActive_)
         LinkActive(open);
     else
         LayoutChanged();
 }
 
-void DataGrid::onModelGone()
+void DataGrid::OnModelGone()
 {
     linkActive_ = false;
-    baseFixed_ = indicatorCount();
+    baseFixed_ = IndicatorCount();
     frozen_->hide();
 }
 
@@ -282,24 +282,24 @@ void DataGrid::LinkActive(bool active)
     linkActive_ = active;
     LayoutChanged();
     if (active)
-        setBaseFixed(std::clamp(appliedFixed_, indicatorCount(), std::max(indicatorCount(), gridColumnCount() - 1)));
+        SetBaseFixed(std::clamp(appliedFixed_, IndicatorCount(), std::max(IndicatorCount(), GridColumnCount() - 1)));
     else
-        setBaseFixed(indicatorCount());
+        SetBaseFixed(IndicatorCount());
     viewport()->update();
 }
 
 void DataGrid::LayoutChanged()
 {
-    if (hasOpenData()) {
+    if (HasOpenData()) {
         // The first call gives back what the previous count took, the second
         // takes it again for the current columns.
-        ApplyFixedCols(indicatorCount());
+        ApplyFixedCols(IndicatorCount());
         ApplyFixedCols(requestedFixed_);
-        ensureCurrent();
+        EnsureCurrent();
         if (currentIndex().isValid())
             scrollTo(currentIndex());
     }
-    syncFrozen();
+    SyncFrozen();
 }
 
 void DataGrid::SetFixedCols(int value)
@@ -312,14 +312,14 @@ void DataGrid::SetFixedCols(int value)
 
 void DataGrid::ApplyFixedCols(int n)
 {
-    const int ind = indicatorCount();
+    const int ind = IndicatorCount();
     n = std::max(n, ind);
     if (n == appliedFixed_)
         return;
-    if (hasOpenData()) {
-        n = std::max(std::min(n, gridColumnCount() - 1), ind);
+    if (HasOpenData()) {
+        n = std::max(std::min(n, GridColumnCount() - 1), ind);
         appliedFixed_ = n;
-        setBaseFixed(n);
+        SetBaseFixed(n);
     } else {
         appliedFixed_ = n;
     }
@@ -327,39 +327,39 @@ void DataGrid::ApplyFixedCols(int n)
     frozen_->viewport()->update();
 }
 
-void DataGrid::setBaseFixed(int n)
+void DataGrid::SetBaseFixed(int n)
 {
     baseFixed_ = n;
     // A current cell that became fixed moves to the first free column, except
     // while a cell is being selected: the current cell is about to move
     // anyway, and moving it here would make the move look like none.
     const QModelIndex current = currentIndex();
-    if (!inSelectCell_ && linkActive_ && current.isValid() && gridColumn(current.column()) < n) {
-        const QModelIndex free = firstFreeIndex(current.row());
+    if (!inSelectCell_ && linkActive_ && current.isValid() && GridColumn(current.column()) < n) {
+        const QModelIndex free = FirstFreeIndex(current.row());
         if (free.isValid())
             selectionModel()->setCurrentIndex(free, QItemSelectionModel::ClearAndSelect);
     }
-    syncFrozen();
+    SyncFrozen();
 }
 
-int DataGrid::fixedDataColumns() const
+int DataGrid::FixedDataColumns() const
 {
     if (!linkActive_)
         return 0;
-    return std::clamp(baseFixed_ - indicatorCount(), 0, dataColumnCount());
+    return std::clamp(baseFixed_ - IndicatorCount(), 0, DataColumnCount());
 }
 
-bool DataGrid::isTitleStyleColumn(int column) const
+bool DataGrid::IsTitleStyleColumn(int column) const
 {
     if (!linkActive_ || column < 0)
         return false;
-    return gridColumn(column) < std::min(requestedFixed_, gridColumnCount() - 1);
+    return GridColumn(column) < std::min(requestedFixed_, GridColumnCount() - 1);
 }
 
-QModelIndex DataGrid::firstFreeIndex(int row) const
+QModelIndex DataGrid::FirstFreeIndex(int row) const
 {
-    const int cols = dataColumnCount();
-    const int first = std::max(0, baseFixed_ - indicatorCount());
+    const int cols = DataColumnCount();
+    const int first = std::max(0, baseFixed_ - IndicatorCount());
     for (int c = first; c < cols; ++c)
         if (!isColumnHidden(c))
             return model()->index(row, c, rootIndex());
@@ -367,13 +367,13 @@ QModelIndex DataGrid::firstFreeIndex(int row) const
 }
 
 // A data grid always has a current record while it has rows.
-void DataGrid::ensureCurrent()
+void DataGrid::EnsureCurrent()
 {
     if (!linkActive_ || currentIndex().isValid() || model()->rowCount(rootIndex()) == 0)
         return;
-    QModelIndex index = firstFreeIndex(0);
-    if (lastColumn_ >= 0 && lastColumn_ < dataColumnCount() && !isColumnHidden(lastColumn_) &&
-        gridColumn(lastColumn_) >= baseFixed_)
+    QModelIndex index = FirstFreeIndex(0);
+    if (lastColumn_ >= 0 && lastColumn_ < DataColumnCount() && !isColumnHidden(lastColumn_) &&
+        GridColumn(lastColumn_) >= baseFixed_)
         index = model()->index(0, lastColumn_, rootIndex());
     if (index.isValid())
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -394,14 +394,14 @@ void DataGrid::SetAsRowSelect(bool value)
     asRowSelect_ = value;
     if (value) {
         editingOption_ = false;
-        applyEditTriggers();
+        ApplyEditTriggers();
     }
     LayoutChanged();
     viewport()->update();
     frozen_->viewport()->update();
 }
 
-void DataGrid::setIndicatorVisible(bool visible)
+void DataGrid::SetIndicatorVisible(bool visible)
 {
     if (visible == indicator_)
         return;
@@ -410,46 +410,46 @@ void DataGrid::setIndicatorVisible(bool visible)
     LayoutChanged();
 }
 
-void DataGrid::setEditingOption(bool on)
+void DataGrid::SetEditingOption(bool on)
 {
     editingOption_ = on;
-    applyEditTriggers();
+    ApplyEditTriggers();
 }
 
-void DataGrid::setReadOnly(bool readOnly)
+void DataGrid::SetReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
-    applyEditTriggers();
+    ApplyEditTriggers();
 }
 
-void DataGrid::applyEditTriggers()
+void DataGrid::ApplyEditTriggers()
 {
     setEditTriggers(editingOption_ && !readOnly_ ? (DoubleClicked | EditKeyPressed | AnyKeyPressed)
                                                    : NoEditTriggers);
 }
 
-QString DataGrid::columnTitle(int column) const
+QString DataGrid::ColumnTitle(int column) const
 {
     const QAbstractItemModel* m = model();
     return m ? m->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
 }
 
-void DataGrid::setColumnTitle(int column, const QString& caption)
+void DataGrid::SetColumnTitle(int column, const QString& caption)
 {
     if (QAbstractItemModel* m = model())
         m->setHeaderData(column, Qt::Horizontal, caption, Qt::DisplayRole);
 }
 
-bool DataGrid::columnTabStop(int column) const
+bool DataGrid::ColumnTabStop(int column) const
 {
     if (column < 0)
         return false;
-    if (linkActive_ && gridColumn(column) < baseFixed_)
+    if (linkActive_ && GridColumn(column) < baseFixed_)
         return false;
     return column >= tabStops_.size() || tabStops_.at(column);
 }
 
-void DataGrid::setColumnTabStop(int column, bool tabStop)
+void DataGrid::SetColumnTabStop(int column, bool tabStop)
 {
     if (column < 0)
         return;
@@ -458,28 +458,28 @@ void DataGrid::setColumnTabStop(int column, bool tabStop)
     tabStops_[column] = tabStop;
 }
 
-QFont DataGrid::titleFont() const
+QFont DataGrid::TitleFont() const
 {
     return titleFontSet_ ? titleFont_ : font();
 }
 
-void DataGrid::setTitleFont(const QFont& font)
+void DataGrid::SetTitleFont(const QFont& font)
 {
     titleFont_ = font;
     titleFontSet_ = true;
     horizontalHeader()->setFont(font);
     frozen_->horizontalHeader()->setFont(font);
-    refitText();
+    RefitText();
     updateGeometries();
     viewport()->update();
 }
 
-QColor DataGrid::titleColor() const
+QColor DataGrid::TitleColor() const
 {
     return titleColorSet_ ? titleColor_ : palette().color(QPalette::Button);
 }
 
-void DataGrid::setTitleColor(const QColor& color)
+void DataGrid::SetTitleColor(const QColor& color)
 {
     titleColor_ = color;
     titleColorSet_ = true;
@@ -493,7 +493,7 @@ void DataGrid::setTitleColor(const QColor& color)
     frozen_->viewport()->update();
 }
 
-void DataGrid::applyRowHeight()
+void DataGrid::ApplyRowHeight()
 {
     const int h = QFontMetrics(font()).height() + 6;
     for (QHeaderView* header : {verticalHeader(), frozen_->verticalHeader()}) {
@@ -506,25 +506,25 @@ void DataGrid::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        applyRowHeight();
-        refitText();
+        ApplyRowHeight();
+        RefitText();
     }
 }
 
 // ---- widths that hold the text ----------------------------------------------------------
 
-void DataGrid::setFitsText(bool on)
+void DataGrid::SetFitsText(bool on)
 {
     if (on == fitText_)
         return;
     fitText_ = on;
     textWidths_.clear();
-    refitText();
+    RefitText();
 }
 
 // What the delegate draws: the display text in the cell's font (FM unless
 // the cell has its own), inside the style's text margins and the grid line.
-int DataGrid::cellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) const
+int DataGrid::CellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) const
 {
     const QVariant value = index.data(Qt::DisplayRole);
     if (!value.isValid())
@@ -537,37 +537,37 @@ int DataGrid::cellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) c
         + (showGrid() ? 1 : 0);
     const QVariant own = index.data(Qt::FontRole);
     // Laid out in fractions of a pixel: the last one counts whole.
-    const qreal advance = own.canConvert<QFont>() && !isTitleStyleColumn(index.column())
+    const qreal advance = own.canConvert<QFont>() && !IsTitleStyleColumn(index.column())
         ? QFontMetricsF(qvariant_cast<QFont>(own).resolve(font())).horizontalAdvance(text)
         : fm.horizontalAdvance(text);
     return int(std::ceil(advance)) + margin;
 }
 
-void DataGrid::measureCells(int firstRow, int lastRow, int firstCol, int lastCol)
+void DataGrid::MeasureCells(int firstRow, int lastRow, int firstCol, int lastCol)
 {
-    if (!fitText_ || !hasOpenData())
+    if (!fitText_ || !HasOpenData())
         return;
     lastCol = std::min(lastCol, int(textWidths_.size()) - 1);
     for (int c = std::max(0, firstCol); c <= lastCol; ++c) {
-        const QFontMetricsF fm(isTitleStyleColumn(c) ? titleFont() : font());
+        const QFontMetricsF fm(IsTitleStyleColumn(c) ? TitleFont() : font());
         int need = textWidths_.at(c);
         for (int r = std::max(0, firstRow); r <= lastRow; ++r)
-            need = std::max(need, cellTextWidth(model()->index(r, c, rootIndex()), fm));
+            need = std::max(need, CellTextWidth(model()->index(r, c, rootIndex()), fm));
         textWidths_[c] = need;
-        widenToText(c);
+        WidenToText(c);
     }
 }
 
-void DataGrid::measureHeadings(int first, int last)
+void DataGrid::MeasureHeadings(int first, int last)
 {
-    if (!fitText_ || !hasOpenData())
+    if (!fitText_ || !HasOpenData())
         return;
     QHeaderView* header = horizontalHeader();
     last = std::min(last, int(textWidths_.size()) - 1);
     for (int c = std::max(0, first); c <= last; ++c) {
         // The header's own measure (its font, margins and any icon), or the
         // caption's width in fractions of a pixel when that is more.
-        const QString title = columnTitle(c);
+        const QString title = ColumnTitle(c);
         int need = 0;
         if (!title.isEmpty()) {
             const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
@@ -575,22 +575,22 @@ void DataGrid::measureHeadings(int first, int last)
                             int(std::ceil(QFontMetricsF(header->font()).horizontalAdvance(title))) + margin);
         }
         textWidths_[c] = std::max(textWidths_.at(c), need);
-        widenToText(c);
+        WidenToText(c);
     }
 }
 
-void DataGrid::refitText()
+void DataGrid::RefitText()
 {
     textWidths_.clear();
-    if (!fitText_ || !hasOpenData())
+    if (!fitText_ || !HasOpenData())
         return;
-    const int cols = dataColumnCount();
+    const int cols = DataColumnCount();
     textWidths_.fill(0, cols);
-    measureHeadings(0, cols - 1);
-    measureCells(0, model()->rowCount(rootIndex()) - 1, 0, cols - 1);
+    MeasureHeadings(0, cols - 1);
+    MeasureCells(0, model()->rowCount(rootIndex()) - 1, 0, cols - 1);
 }
 
-int DataGrid::contentsWidth() const
+int DataGrid::ContentsWidth() const
 {
     int width = horizontalHeader()->length() + 2 * frameWidth();
     if (indicator_)
@@ -601,7 +601,7 @@ int DataGrid::contentsWidth() const
     return width;
 }
 
-void DataGrid::widenToText(int column)
+void DataGrid::WidenToText(int column)
 {
     const int need = textWidths_.value(column);
     if (!isColumnHidden(column) && columnWidth(column) < need)
@@ -610,25 +610,25 @@ void DataGrid::widenToText(int column)
 
 // ---- fixed columns overlay ---------------------------------------------------------
 
-int DataGrid::frozenWidth() const
+int DataGrid::FrozenWidth() const
 {
     int width = 0;
-    const int fixed = fixedDataColumns();
+    const int fixed = FixedDataColumns();
     for (int c = 0; c < fixed; ++c)
         if (!isColumnHidden(c))
             width += columnWidth(c);
     return width;
 }
 
-void DataGrid::syncFrozen()
+void DataGrid::SyncFrozen()
 {
-    const int fixed = fixedDataColumns();
-    if (fixed == 0 || frozenWidth() == 0) {
+    const int fixed = FixedDataColumns();
+    if (fixed == 0 || FrozenWidth() == 0) {
         frozen_->hide();
         return;
     }
     syncingWidths_ = true;
-    const int cols = dataColumnCount();
+    const int cols = DataColumnCount();
     for (int c = 0; c < cols; ++c) {
         const bool hidden = c >= fixed || isColumnHidden(c);
         frozen_->setColumnHidden(c, hidden);
@@ -641,11 +641,11 @@ void DataGrid::syncFrozen()
     frozen_->horizontalHeader()->setVisible(!horizontalHeader()->isHidden());
     frozen_->show();
     frozen_->raise();
-    updateFrozenGeometry();
+    UpdateFrozenGeometry();
     frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
-void DataGrid::updateFrozenGeometry()
+void DataGrid::UpdateFrozenGeometry()
 {
     // The base calls in here before the overlay exists.
     if (!frozen_ || frozen_->isHidden())
@@ -654,20 +654,20 @@ void DataGrid::updateFrozenGeometry()
     if (frozen_->horizontalHeader()->height() != headerHeight || frozen_->horizontalHeader()->minimumHeight() != headerHeight)
         frozen_->horizontalHeader()->setFixedHeight(headerHeight);
     const QRect vp = viewport()->geometry();
-    frozen_->setGeometry(vp.x(), vp.y() - headerHeight, std::min(frozenWidth(), vp.width()),
+    frozen_->setGeometry(vp.x(), vp.y() - headerHeight, std::min(FrozenWidth(), vp.width()),
                           vp.height() + headerHeight);
 }
 
 void DataGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    updateFrozenGeometry();
+    UpdateFrozenGeometry();
 }
 
 void DataGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    updateFrozenGeometry();
+    UpdateFrozenGeometry();
 }
 
 void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -675,7 +675,7 @@ void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
     if (!index.isValid())
         return;
     QScrollBar* bar = horizontalScrollBar();
-    if (index.column() < fixedDataColumns()) {
+    if (index.column() < FixedDataColumns()) {
         // Fixed columns are always in sight: only the row needs scrolling.
         const int keep = bar->value();
         QTableView::scrollTo(index, hint);
@@ -683,7 +683,7 @@ void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
         return;
     }
     QTableView::scrollTo(index, hint);
-    const int covered = frozenWidth();
+    const int covered = FrozenWidth();
     const int left = columnViewportPosition(index.column());
     if (covered > 0 && left < covered)
         bar->setValue(bar->value() - (covered - left));
@@ -705,9 +705,9 @@ bool DataGrid::SelectCell(int gridCol, int /*row*/)
     return true;
 }
 
-bool DataGrid::refusedByFixing(int dataColumn) const
+bool DataGrid::RefusedByFixing(int dataColumn) const
 {
-    return !fixedColsEdit_ && gridColumn(dataColumn) < appliedFixed_;
+    return !fixedColsEdit_ && GridColumn(dataColumn) < appliedFixed_;
 }
 
 bool DataGrid::HighlightCell(const QModelIndex& index, bool selected) const
@@ -732,24 +732,24 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     verticalHeader()->viewport()->update();
 }
 
-void DataGrid::tryMakeCurrent(const QModelIndex& index)
+void DataGrid::TryMakeCurrent(const QModelIndex& index)
 {
     if (!index.isValid() || index == currentIndex())
         return;
-    if (SelectCell(gridColumn(index.column()), index.row()))
+    if (SelectCell(GridColumn(index.column()), index.row()))
         setCurrentIndex(index);
 }
 
-QModelIndex DataGrid::tabTarget(bool forward) const
+QModelIndex DataGrid::TabTarget(bool forward) const
 {
-    const int cols = dataColumnCount();
+    const int cols = DataColumnCount();
     const int rows = cols > 0 ? model()->rowCount(rootIndex()) : 0;
     if (rows == 0)
         return {};
     const QModelIndex current = currentIndex();
     if (!current.isValid()) {
         for (int c = 0; c < cols; ++c)
-            if (!isColumnHidden(c) && columnTabStop(c))
+            if (!isColumnHidden(c) && ColumnTabStop(c))
                 return model()->index(0, c, rootIndex());
         return {};
     }
@@ -771,7 +771,7 @@ QModelIndex DataGrid::tabTarget(bool forward) const
         }
         if (c == current.column())
             break;
-        if (!isColumnHidden(c) && columnTabStop(c))
+        if (!isColumnHidden(c) && ColumnTabStop(c))
             return model()->index(r, c, rootIndex());
     }
     return current;
@@ -779,7 +779,7 @@ QModelIndex DataGrid::tabTarget(bool forward) const
 
 QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    if (!hasOpenData())
+    if (!HasOpenData())
         return {};
     const QModelIndex current = currentIndex();
     const int rows = model()->rowCount(rootIndex());
@@ -787,7 +787,7 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     switch (action) {
     case MoveNext:
     case MovePrevious:
-        target = tabTarget(action == MoveNext);
+        target = TabTarget(action == MoveNext);
         break;
     case MoveHome:
     case MoveEnd:
@@ -795,11 +795,11 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
             return {};
         if (modifiers & Qt::ControlModifier) {
             // First or last record, same column.
-            const int column = current.isValid() ? current.column() : firstFreeIndex(0).column();
+            const int column = current.isValid() ? current.column() : FirstFreeIndex(0).column();
             target = model()->index(action == MoveHome ? 0 : rows - 1, column, rootIndex());
         } else {
             const int row = current.isValid() ? current.row() : 0;
-            const int cols = dataColumnCount();
+            const int cols = DataColumnCount();
             int c = action == MoveHome ? 0 : cols - 1;
             const int step = action == MoveHome ? 1 : -1;
             while (c >= 0 && c < cols && isColumnHidden(c))
@@ -815,17 +815,17 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     }
     if (!target.isValid() || target == current)
         return target;
-    if (SelectCell(gridColumn(target.column()), target.row()))
+    if (SelectCell(GridColumn(target.column()), target.row()))
         return target;
-    return current.isValid() ? current : firstFreeIndex(target.row());
+    return current.isValid() ? current : FirstFreeIndex(target.row());
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Home && !(event->modifiers() & Qt::ControlModifier)) {
         const QModelIndex current = currentIndex();
-        if (current.isValid() && gridColumn(current.column()) > appliedFixed_) {
-            const QModelIndex target = model()->index(current.row(), appliedFixed_ - indicatorCount(), rootIndex());
+        if (current.isValid() && GridColumn(current.column()) > appliedFixed_) {
+            const QModelIndex target = model()->index(current.row(), appliedFixed_ - IndicatorCount(), rootIndex());
             if (target.isValid() && SelectCell(appliedFixed_, current.row()))
                 setCurrentIndex(target);
             event->accept();
@@ -857,7 +857,7 @@ void DataGrid::mousePressEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (index.isValid() && index != currentIndex() &&
-        (pos.x() < frozenWidth() || !SelectCell(gridColumn(index.column()), index.row()))) {
+        (pos.x() < FrozenWidth() || !SelectCell(GridColumn(index.column()), index.row()))) {
         setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
@@ -872,7 +872,7 @@ void DataGrid::mouseMoveEvent(QMouseEvent* event)
         const QPoint pos = event->position().toPoint();
         const QModelIndex index = indexAt(pos);
         if (index.isValid() && index != currentIndex() &&
-            (pos.x() < frozenWidth() || !SelectCell(gridColumn(index.column()), index.row()))) {
+            (pos.x() < FrozenWidth() || !SelectCell(GridColumn(index.column()), index.row()))) {
             event->accept();
             return;
         }
@@ -884,7 +884,7 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
-    if (index.isValid() && (pos.x() < frozenWidth() || refusedByFixing(index.column()))) {
+    if (index.isValid() && (pos.x() < FrozenWidth() || RefusedByFixing(index.column()))) {
         event->accept();
         return;
     }
@@ -908,7 +908,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
             auto* me = static_cast<QMouseEvent*>(event);
             setFocus(Qt::MouseFocusReason);
             if (me->button() == Qt::LeftButton)
-                tryMakeCurrent(frozen_->indexAt(me->position().toPoint()));
+                TryMakeCurrent(frozen_->indexAt(me->position().toPoint()));
             return true;
         }
         case QEvent::MouseButtonRelease:

@@ -51,50 +51,50 @@ public:
     bool AsRowSelect() const { return asRowSelect_; }
     void SetAsRowSelect(bool value);
 
-    bool indicatorVisible() const { return indicator_; }
-    void setIndicatorVisible(bool visible);
-    int indicatorCount() const { return indicator_ ? 1 : 0; }
+    bool IndicatorVisible() const { return indicator_; }
+    void SetIndicatorVisible(bool visible);
+    int IndicatorCount() const { return indicator_ ? 1 : 0; }
 
     // Editing happens only with the editing option on and not read-only.
-    bool editingOption() const { return editingOption_; }
-    void setEditingOption(bool on);
-    bool isReadOnly() const { return readOnly_; }
-    void setReadOnly(bool readOnly);
+    bool EditingOption() const { return editingOption_; }
+    void SetEditingOption(bool on);
+    bool IsReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
 
     // Column captions are the model's horizontal header data.
-    QString columnTitle(int column) const;
-    void setColumnTitle(int column, const QString& caption);
+    QString ColumnTitle(int column) const;
+    void SetColumnTitle(int column, const QString& caption);
 
     // Whether Tab stops on data column COLUMN: its own flag, and never while
     // the column is fixed.
-    bool columnTabStop(int column) const;
-    void setColumnTabStop(int column, bool tabStop);
+    bool ColumnTabStop(int column) const;
+    void SetColumnTabStop(int column, bool tabStop);
 
     // Columns widen to hold their heading and every value in the fonts they
     // are drawn in, with the style's margins; a width given by
     // setColumnWidth is kept when it is wider. Holds across every refill of
     // the model; only the user's dragging may make a column narrower.
-    bool fitsText() const { return fitText_; }
-    void setFitsText(bool on);
+    bool FitsText() const { return fitText_; }
+    void SetFitsText(bool on);
     // The width data column COLUMN needs for that; 0 while not fitting.
-    int textWidth(int column) const { return fitText_ ? textWidths_.value(column) : 0; }
+    int TextWidth(int column) const { return fitText_ ? textWidths_.value(column) : 0; }
 
     // The width that shows every column without scrolling: indicator,
     // columns, frame and a shown vertical scroll bar.
-    int contentsWidth() const;
+    int ContentsWidth() const;
 
     // Title look of the header and of the requested fixed columns; until set
     // they follow the grid's font and button colour.
-    QFont titleFont() const;
-    void setTitleFont(const QFont& font);
-    QColor titleColor() const;
-    void setTitleColor(const QColor& color);
+    QFont TitleFont() const;
+    void SetTitleFont(const QFont& font);
+    QColor TitleColor() const;
+    void SetTitleColor(const QColor& color);
 
-    bool isLinkActive() const { return linkActive_; }
+    bool IsLinkActive() const { return linkActive_; }
     // Data columns currently kept in place at the left.
-    int fixedDataColumns() const;
+    int FixedDataColumns() const;
     // Data columns drawn in title style: those the requested count fixes.
-    bool isTitleStyleColumn(int column) const;
+    bool IsTitleStyleColumn(int column) const;
 
     // May grid cell (gridCol, row) become current? With FixedColsEdit it
     // unfixes or re-fixes columns as a side effect.
@@ -103,12 +103,12 @@ public:
     virtual bool HighlightCell(const QModelIndex& index, bool selected) const;
     // The data column the current cell was last in (-1 before any): rows
     // read again put the current cell back in it.
-    int lastColumn() const { return lastColumn_; }
+    int LastColumn() const { return lastColumn_; }
     // Re-applies the fixed counts after the columns changed.
     virtual void LayoutChanged();
 
     // The overlay that shows the fixed data columns (hidden when none).
-    QTableView* frozenView() const { return frozen_; }
+    QTableView* FrozenView() const { return frozen_; }
 
 protected:
     virtual void LinkActive(bool active);
@@ -126,28 +126,28 @@ protected:
     void updateGeometries() override;
 
 private:
-    int dataColumnCount() const;
-    int gridColumnCount() const { return dataColumnCount() + indicatorCount(); }
-    int gridColumn(int dataColumn) const { return dataColumn + indicatorCount(); }
-    bool hasOpenData() const { return dataColumnCount() > 0; }
-    bool refusedByFixing(int dataColumn) const;
-    QModelIndex firstFreeIndex(int row) const;
-    QModelIndex tabTarget(bool forward) const;
-    void setBaseFixed(int n);
-    void tryMakeCurrent(const QModelIndex& index);
-    void onStructureChanged();
-    void onModelGone();
-    void applyEditTriggers();
-    void ensureCurrent();
-    void applyRowHeight();
-    void syncFrozen();
-    void updateFrozenGeometry();
-    int frozenWidth() const;
-    int cellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) const;
-    void measureCells(int firstRow, int lastRow, int firstCol, int lastCol);
-    void measureHeadings(int first, int last);
-    void refitText();
-    void widenToText(int column);
+    int DataColumnCount() const;
+    int GridColumnCount() const { return DataColumnCount() + IndicatorCount(); }
+    int GridColumn(int dataColumn) const { return dataColumn + IndicatorCount(); }
+    bool HasOpenData() const { return DataColumnCount() > 0; }
+    bool RefusedByFixing(int dataColumn) const;
+    QModelIndex FirstFreeIndex(int row) const;
+    QModelIndex TabTarget(bool forward) const;
+    void SetBaseFixed(int n);
+    void TryMakeCurrent(const QModelIndex& index);
+    void OnStructureChanged();
+    void OnModelGone();
+    void ApplyEditTriggers();
+    void EnsureCurrent();
+    void ApplyRowHeight();
+    void SyncFrozen();
+    void UpdateFrozenGeometry();
+    int FrozenWidth() const;
+    int CellTextWidth(const QModelIndex& index, const QFontMetricsF& fm) const;
+    void MeasureCells(int firstRow, int lastRow, int firstCol, int lastCol);
+    void MeasureHeadings(int first, int last);
+    void RefitText();
+    void WidenToText(int column);
 
     QTableView* frozen_ = nullptr;
     QList<QMetaObject::Connection> modelConnections_;

@@ -202,7 +202,7 @@ void BindGrid(DbDataset* ds, DataGrid* grid, RecordNavigator* nav)
         const QModelIndex cur = g->currentIndex();
         if (cur.isValid() && cur.row() == row)
             return;
-        int col = cur.isValid() ? cur.column() : g->lastColumn();
+        int col = cur.isValid() ? cur.column() : g->LastColumn();
         if (col < 0 || col >= ds->columnCount())
             col = 0;
         g->selectionModel()->setCurrentIndex(ds->index(row, col), QItemSelectionModel::ClearAndSelect);
@@ -341,12 +341,12 @@ void DbFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
-QString PasswordDelegate::Mask(const QString& password)
+QString PasswordDelegate::mask(const QString& password)
 {
     return QString(SjisByteLen(password), QLatin1Char('*'));
 }
 
 QString PasswordDelegate::displayText(const QVariant& value, const QLocale&) const
 {
-    return Mask(value.toString());
+    return mask(value.toString());
 }

@@ -56,5 +56,5 @@ class PasswordDelegate : public DbFieldDelegate {
 public:
     PasswordDelegate(DbDataset* dataset, QObject* parent) : DbFieldDelegate(dataset, nullptr, parent) {}
     QString displayText(const QVariant& value, const QLocale& locale) const override;
-    static QString Mask(const QString& password);
+    static QString mask(const QString& password);
 };

@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(QFile::copy(U(TV_TEST_CURRENT_DB), data + U("/TOLVEXDT.FDB")));
         QFile::setPermissions(data + U("/TOLVEXDT.FDB"), QFile::ReadOwner | QFile::WriteOwner);
         SetProgramIniBaseName(U("tolvex"));
-        TestDb::RecordSchemaSteps(data);
+        TestDb::recordSchemaSteps(data);
         SetProgramIniBaseName(QString());
         withDb([](QSqlDatabase& db) {
             // Straight to the engine: the block's own variables carry colons.

@@ -39,7 +39,7 @@ protected:
 
     // Opens the editor of a grid cell that picks from a list; null when the
     // cell edits otherwise. ITEMS gets the list's entries.
-    static QComboBox* OpenCellList(DataGrid* grid, const QModelIndex& cell, QStringList* items)
+    static QComboBox* openCellList(DataGrid* grid, const QModelIndex& cell, QStringList* items)
     {
         grid->setCurrentIndex(cell);
         grid->edit(cell);

@@ -32,14 +32,14 @@ struct GridReport {
         page.endDoc();
     }
 
-    static QStringList Headings()
+    static QStringList columnHeadings()
     {
         return {QStringLiteral("車両№"), QStringLiteral("ETCｶｰﾄﾞ№"), QStringLiteral("日付"),
                 QStringLiteral("時刻"), QStringLiteral("利用IC(自)"), QStringLiteral("利用IC(至)"),
                 QStringLiteral("金額"), QStringLiteral("車種")};
     }
     // The text of column COL in row ROW (0-based over the whole report).
-    static QString CellText(int row, int col)
+    static QString cellText(int row, int col)
     {
         switch (col) {
         case 0: return QString::number(1000 + row % 97);
@@ -52,7 +52,7 @@ struct GridReport {
         default: return QString::number(row % 5 + 1);
         }
     }
-    static QList<int> Widths(int bandWidth)
+    static QList<int> columnWidths(int bandWidth)
     {
         const QList<int> base{40, 124, 55, 34, 106, 106, 69, 28};
         int sum = 0;
@@ -95,8 +95,8 @@ struct GridReport {
         grid = new GridBand(&page);
         grid->setAlign(BandAlign::Client);
         grid->setRowCount(rows);
-        const QList<int> widths = Widths(grid->width());
-        const QStringList headings = Headings();
+        const QList<int> widths = columnWidths(grid->width());
+        const QStringList headings = columnHeadings();
         int left = 0;
         for (int c = 0; c < widths.size(); ++c) {
             auto* h = new ReportItem(names);
@@ -118,7 +118,7 @@ struct GridReport {
         }
         grid->onPrintCell = [this](GridBand&, int, int, const PageRect&, PrintStatus&) {
             for (int c = 0; c < cells.size(); ++c)
-                cells[c]->text = CellText(row, c);
+                cells[c]->text = cellText(row, c);
             ++row;
         };
     }

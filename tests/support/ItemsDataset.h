@@ -21,10 +21,10 @@ struct ItemsDataset {
         DbExec(t.db, U("create table ITEMS (NAME varchar(5), QTY integer, PRICE double precision, CODE varchar(4))"));
         ds.setDatabase(t.db);
         ds.setTableName(U("ITEMS"));
-        ds.setFields({DbField::Column(U("NAME"), U("名前"), 8),
-                      DbField::Column(U("QTY"), U("数量")),
-                      DbField::Column(U("PRICE"), U("単価")),
-                      DbField::Hidden(U("CODE"))});
+        ds.setFields({DbField::column(U("NAME"), U("名前"), 8),
+                      DbField::column(U("QTY"), U("数量")),
+                      DbField::column(U("PRICE"), U("単価")),
+                      DbField::hidden(U("CODE"))});
     }
 
     void add(const QString& name, int qty, double price = 0, const QString& code = QString())

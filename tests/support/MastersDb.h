@@ -28,7 +28,7 @@ struct MastersDb {
     {
         QDir().mkpath(dataDir);
         QDir().mkpath(exeDir);
-        TestDb::RecordSchemaSteps(dataDir);
+        TestDb::recordSchemaSteps(dataDir);
         m.Open(t.db);
     }
     ~MastersDb() { m.Close(); }

@@ -52,7 +52,7 @@ public:
     }
 
     // Records every schema step as done in DataFolder, as running them would.
-    static void RecordSchemaSteps(const QString& dataFolder)
+    static void recordSchemaSteps(const QString& dataFolder)
     {
         DiscountNameList names;
         const SchemaUpgrader upgrader(QSqlDatabase(), dataFolder, QString(), QStringLiteral("TOLVEX"), names);

@@ -6,7 +6,7 @@
 
 namespace reports {
 
-TextAlign ReportDesign::ColumnAlign(const QString& code)
+TextAlign ReportDesign::columnAlign(const QString& code)
 {
     if (code == QLatin1String("C"))
         return TextAlign::Center;

@@ -36,9 +36,9 @@ struct ReportDesign {
     int columnCount = 0;
     QString frameLine; // "@F" + the frame's line codes, or empty
 
-    TextAlign titleAlign(int column) const { return ColumnAlign(titleAligns.value(column)); }
-    TextAlign valueAlign(int column) const { return ColumnAlign(dispAligns.value(column)); }
-    static TextAlign ColumnAlign(const QString& code);
+    TextAlign titleAlign(int column) const { return columnAlign(titleAligns.value(column)); }
+    TextAlign valueAlign(int column) const { return columnAlign(dispAligns.value(column)); }
+    static TextAlign columnAlign(const QString& code);
 };
 
 // Reads design DESIGNID from the lines of a design list. ROWSSOFAR is the

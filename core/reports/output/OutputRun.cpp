@@ -26,7 +26,7 @@ int KeyLevels(const ReportRunner& r)
 
 } // namespace
 
-FlagTotals::Kind FlagTotals::KindOf(const QString& flag1, const QString& flag2, const QString& flag3)
+FlagTotals::Kind FlagTotals::kindOf(const QString& flag1, const QString& flag2, const QString& flag3)
 {
     const QLatin1String one("1");
     if (flag1 == one)
@@ -98,7 +98,7 @@ void OutputRun::addDetailRow(const FieldLookup& field)
     AddDetailRow(runner_, field, unknownCorp);
     if (!criteria_.flagTotals())
         return;
-    const FlagTotals::Kind kind = FlagTotals::KindOf(field(QStringLiteral("FLAG1")).text,
+    const FlagTotals::Kind kind = FlagTotals::kindOf(field(QStringLiteral("FLAG1")).text,
                                                      field(QStringLiteral("FLAG2")).text,
                                                      field(QStringLiteral("FLAG3")).text);
     for (const ColumnPlan& p : runner_.columnPlans())

@@ -26,7 +26,7 @@ public:
     enum Kind { Flag1, Flag2, Flag3, Unallocated, All, KindCount };
 
     // A record of FLAG1..FLAG3 texts: only "1" marks a flag here.
-    static Kind KindOf(const QString& flag1, const QString& flag2, const QString& flag3);
+    static Kind kindOf(const QString& flag1, const QString& flag2, const QString& flag3);
     // Adds VALUE of column FIELD (PRICE, PRICEB or PRICEW) at every level.
     void add(Kind kind, const QString& field, double value);
     const Sums& at(int level, Kind kind) const { return sums_[size_t(level)][size_t(kind)]; }

@@ -268,8 +268,8 @@ TEST(DbDataset, LookupShowsTheOtherDatasetsNameAndFollowsIt)
     DbDataset things;
     things.setDatabase(t.db);
     things.setTableName(U("THINGS"));
-    things.setFields({DbField::Column(U("TNAME"), U("名前")), DbField::Column(U("KIND"), U("種類")),
-                      DbField::Lookup(U("KINDNM"), U("種類名"), 10, U("KIND"), &kinds, U("KCODE"), U("KNAME"))});
+    things.setFields({DbField::column(U("TNAME"), U("名前")), DbField::column(U("KIND"), U("種類")),
+                      DbField::lookup(U("KINDNM"), U("種類名"), 10, U("KIND"), &kinds, U("KCODE"), U("KNAME"))});
     things.setIndexFieldNames(U("TNAME"));
     things.open();
 
@@ -306,7 +306,7 @@ TEST(DbDataset, LookupEditedThroughItsKeyWritesTheChosenNamesKey)
     kinds.open();
     // Names in the source's order, each once, blanks left out.
     DbDataset probe;
-    probe.setFields({DbField::Lookup(U("KINDNM"), U("種類名"), 10, U("KIND"), &kinds, U("KCODE"), U("KNAME"))});
+    probe.setFields({DbField::lookup(U("KINDNM"), U("種類名"), 10, U("KIND"), &kinds, U("KCODE"), U("KNAME"))});
     EXPECT_EQ(probe.lookupChoices(U("KINDNM")), (QStringList{U("fruit"), U("nut")}));
 
     const struct {
@@ -331,11 +331,11 @@ TEST(DbDataset, LookupEditedThroughItsKeyWritesTheChosenNamesKey)
         DbDataset things;
         things.setDatabase(t.db);
         things.setTableName(U("THINGS"));
-        DbField key = DbField::Column(U("KIND"), U("種類"));
+        DbField key = DbField::column(U("KIND"), U("種類"));
         key.readOnly = c.keyReadOnly;
-        DbField name = DbField::Lookup(U("KINDNM"), U("種類名"), 10, U("KIND"), &kinds, U("KCODE"), U("KNAME"));
+        DbField name = DbField::lookup(U("KINDNM"), U("種類名"), 10, U("KIND"), &kinds, U("KCODE"), U("KNAME"));
         name.readOnly = !c.lookupEditable;
-        things.setFields({DbField::Column(U("TNAME"), U("名前")), key, name});
+        things.setFields({DbField::column(U("TNAME"), U("名前")), key, name});
         things.open();
         const QModelIndex cell = things.index(0, 2);
         EXPECT_EQ(bool(things.flags(cell) & Qt::ItemIsEditable), c.lookupEditable && !c.keyReadOnly);

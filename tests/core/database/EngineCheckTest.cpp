@@ -56,7 +56,7 @@ TEST_F(EngineCheck, FirstStartCopiesTheBlankDatabaseAndConnects)
     shipBlank();
     IniWriteString(U("MODIFY"), U("CREATE_ENTLIST"), U("2020/01/01 00:00:00"), data);
     DatabaseCheck c(s, U("check1"));
-    const DbCheckResult r = c.Run();
+    const DbCheckResult r = c.run();
     EXPECT_EQ(r.kind, DbCheckKind::Connected) << r.text.toStdString();
     EXPECT_TRUE(c.db.isOpen());
     EXPECT_TRUE(QFileInfo::exists(data + U("/TOLVEXDT.FDB")));
@@ -72,14 +72,14 @@ TEST_F(EngineCheck, MissingPiecesAreReported)
 {
     {
         DatabaseCheck c(s, U("check2"));
-        const DbCheckResult r = c.Run();
+        const DbCheckResult r = c.run();
         EXPECT_EQ(r.kind, DbCheckKind::DatabaseMissing);
         EXPECT_EQ(r.text, U("ﾃﾞｰﾀﾍﾞｰｽが見つかりません。"));
     }
     fakes.engine->systemEngine.clear();
     {
         DatabaseCheck c(s, U("check3"));
-        const DbCheckResult r = c.Run();
+        const DbCheckResult r = c.run();
         EXPECT_EQ(r.kind, DbCheckKind::EngineMissing);
         EXPECT_EQ(r.text, EngineMissingText(s.SiteAddress));
         EXPECT_TRUE(r.text.contains(U("ﾃﾞｰﾀﾍﾞｰｽ")) && r.text.contains(U("ｲﾝｽﾄｰﾙ")));
@@ -97,7 +97,7 @@ TEST_F(EngineCheck, ARefusedConnectionTriesStoppedServicesWithABound)
     fakes.engine->startSucceeds = false;
     DatabaseCheck c(s, U("check4"));
     c.servicePauseMs = 0;
-    const DbCheckResult r = c.Run();
+    const DbCheckResult r = c.run();
     EXPECT_EQ(r.kind, DbCheckKind::ConnectFailed);
     EXPECT_TRUE(r.text.startsWith(U("ﾃﾞｰﾀﾍﾞｰｽに接続出来ません。\r")));
     EXPECT_TRUE(r.text.contains(U("ﾃﾞｰﾀﾍﾞｰｽ･ｻｰﾋﾞｽ(firebird3.0)が起動しませんでした。")));
@@ -112,7 +112,7 @@ TEST_F(EngineCheck, AServerDatabaseIsOpenedAsItIs)
     QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner);
     s.ServerDatabase = shared;
     DatabaseCheck c(s, U("check5"));
-    EXPECT_EQ(c.Run().kind, DbCheckKind::Connected);
+    EXPECT_EQ(c.run().kind, DbCheckKind::Connected);
     EXPECT_TRUE(c.databaseLabel.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(data + U("/TOLVEXDT.FDB"))); // nothing copied
     c.db = QSqlDatabase();
@@ -137,7 +137,7 @@ TEST_F(EngineCheck, OutdatedEnginesLeadToTheUpgradeInstructions)
     fakes.notifier->answers = {platform::Notifier::Answer::No};
     {
         DatabaseCheck c(s, U("check6"));
-        EXPECT_EQ(c.Run().kind, DbCheckKind::Connected);
+        EXPECT_EQ(c.run().kind, DbCheckKind::Connected);
         ASSERT_EQ(fakes.notifier->shown.size(), 1);
         EXPECT_TRUE(fakes.notifier->shown[0].text.startsWith(U("【TOL-VEX!】の仕様変更により、現ﾃﾞｰﾀﾍﾞｰｽ(ver 2.0)では動作しません。\r")));
         c.db = QSqlDatabase();
@@ -146,7 +146,7 @@ TEST_F(EngineCheck, OutdatedEnginesLeadToTheUpgradeInstructions)
     fakes.notifier->answers = {platform::Notifier::Answer::Yes};
     {
         DatabaseCheck c(s, U("check7"));
-        const DbCheckResult r = c.Run();
+        const DbCheckResult r = c.run();
         EXPECT_EQ(r.kind, DbCheckKind::ProgramEnd);
         EXPECT_EQ(r.text, U("PGM-END"));
         QFile f(data + U("/Firebird_Version-up.txt"));
@@ -162,7 +162,7 @@ TEST_F(EngineCheck, OutdatedEnginesLeadToTheUpgradeInstructions)
     IniWriteString(U("CONFIG"), U("GDS32_NOCHECK"), U("1"), data);
     {
         DatabaseCheck c(s, U("check8"));
-        EXPECT_EQ(c.Run().kind, DbCheckKind::Connected);
+        EXPECT_EQ(c.run().kind, DbCheckKind::Connected);
         EXPECT_TRUE(fb(U("FOUND_GDS32_VER")).startsWith(U("2.0 date:")));
         c.db = QSqlDatabase();
     }
@@ -176,7 +176,7 @@ TEST_F(EngineCheck, UnattendedOutdatedEngineEndsWithALogLine)
     QStringList logged;
     fakes.notifier->setUnattendedSink([&](const QString& m) { logged << m; });
     DatabaseCheck c(s, U("check9"));
-    EXPECT_EQ(c.Run().kind, DbCheckKind::ProgramEnd);
+    EXPECT_EQ(c.run().kind, DbCheckKind::ProgramEnd);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged[0], U("新しいﾃﾞｰﾀﾍﾞｰｽへの入替が必要です、手順書(") + data + U("/Firebird_Version-up.txt)を確認願います。"));
     EXPECT_FALSE(QFileInfo::exists(data + U("/Firebird_Version-up.txt")));

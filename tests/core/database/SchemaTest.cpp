@@ -46,7 +46,7 @@ struct Env {
         QDir().mkpath(dataDir);
         QDir().mkpath(exeDir);
         if (layout == TestDb::Current)
-            TestDb::RecordSchemaSteps(dataDir);
+            TestDb::recordSchemaSteps(dataDir);
     }
 
     int count(const QString& sql) const { return DbScalar(t.db, sql).toInt(); }

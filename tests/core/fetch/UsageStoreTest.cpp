@@ -39,7 +39,7 @@ protected:
     UsageStoreResult store(const FetchedUsageRows& rows, UsageStoreOptions o = noRoads(), int startDate = 20240501)
     {
         UsageStore s(d.db);
-        return s.Store(rows, kFetch, startDate, o);
+        return s.store(rows, kFetch, startDate, o);
     }
     static UsageStoreOptions noRoads()
     {
@@ -165,7 +165,7 @@ TEST_F(UsageStoreTest, RowsWithoutVehicleCardOrDateAreSkipped)
         stored(12, "1111", 20240501, "08:00", 3, ".....");
         int calls = 0;
         UsageStore s(d.db);
-        const UsageStoreResult r = s.Store(FetchedUsageRows{b.row(), Row{.time = "11:00"}.row()}, kFetch, 20240501,
+        const UsageStoreResult r = s.store(FetchedUsageRows{b.row(), Row{.time = "11:00"}.row()}, kFetch, 20240501,
                                            noRoads(), [&](int, const QString&, int) { ++calls; });
         EXPECT_EQ(r.stored, 1) << b.row().text().toStdString();
         EXPECT_EQ(calls, 1);
@@ -259,7 +259,7 @@ TEST_F(UsageStoreTest, AFailureStoresNothingAndLosesNothing)
         const QStringList entBefore = fresh.rows("select * from ENTLIST");
 
         try {
-            UsageStore(fresh.db).Store(FetchedUsageRows{Row{}.row(), Row{.time = "11:00"}.row(), c.failing.row()},
+            UsageStore(fresh.db).store(FetchedUsageRows{Row{}.row(), Row{.time = "11:00"}.row(), c.failing.row()},
                                        kFetch, 20240501, noRoads());
             ADD_FAILURE() << "no error: " << c.constraint;
         } catch (const DbError& e) {

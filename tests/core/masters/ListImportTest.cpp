@@ -33,7 +33,7 @@ TEST(ListImportChoices, FirstLineGivesTheLists)
     };
     for (const Case& c : cases) {
         int n = -1;
-        EXPECT_EQ(ListImport::MappingChoices(U(c.line), c.data, &n), c.choices) << c.line;
+        EXPECT_EQ(ListImport::mappingChoices(U(c.line), c.data, &n), c.choices) << c.line;
         EXPECT_EQ(n, c.n) << c.line;
     }
 }
@@ -58,7 +58,7 @@ TEST(ListImportChoices, MappingCompleteness)
         {"OTHER", {.code = 1}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ListImport::MappingComplete(U(c.table), c.m), c.complete) << c.table;
+        EXPECT_EQ(ListImport::mappingComplete(U(c.table), c.m), c.complete) << c.table;
 }
 
 // ---- the import runs ---------------------------------------------------------------

@@ -12,8 +12,8 @@ struct Env : MastersDb {
 
     Env()
     {
-        QObject::connect(&m, &MasterTables::checkWarning, [this](const QString& w) { warnings << w; });
-        QObject::connect(&m, &MasterTables::checkFailed, [this](const QString& f) { failures << f; });
+        QObject::connect(&m, &MasterTables::CheckWarning, [this](const QString& w) { warnings << w; });
+        QObject::connect(&m, &MasterTables::CheckFailed, [this](const QString& f) { failures << f; });
     }
 };
 

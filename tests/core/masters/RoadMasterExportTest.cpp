@@ -242,8 +242,8 @@ TEST_F(RoadMasterExportTest, FilterRestrictsAnOpenDatasetAndKeepsItEditable)
     DbDataset ds;
     ds.setDatabase(u.db);
     ds.setTableName(U("ROADMAS"));
-    ds.setFields({DbField::Column(U("RDCODE"), U("code")), DbField::Column(U("RDNAME"), U("name")),
-                  DbField::Column(U("RDCORP"), U("corp"))});
+    ds.setFields({DbField::column(U("RDCODE"), U("code")), DbField::column(U("RDNAME"), U("name")),
+                  DbField::column(U("RDCORP"), U("corp"))});
     ds.setIndexFieldNames(U("RDCODE"));
     ds.open();
     ds.setDisplayLabels({U("ｺｰﾄﾞ"), U("名称"), U("会社")});

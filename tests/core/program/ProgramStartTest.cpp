@@ -179,7 +179,7 @@ TEST(ProgramStart, RestartParametersKeepEachArgument)
 {
     const RunState s = parse({"/R", "/W", "/DIR=/tmp/a folder", "/W=1", "-w"});
     EXPECT_EQ(s.RestartParams, (QStringList{"/R", "/DIR=/tmp/a folder", "/W=1"}));
-    EXPECT_EQ(s.RestartParamsText(), U("/R /DIR=/tmp/a folder /W=1"));
+    EXPECT_EQ(s.restartParamsText(), U("/R /DIR=/tmp/a folder /W=1"));
     EXPECT_TRUE(s.Options.wait);
 }
 

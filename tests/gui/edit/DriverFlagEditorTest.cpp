@@ -240,7 +240,7 @@ TEST_F(MaintTrn, DriverPickedByNameOrTypedAsCodeInTheGrid)
         ASSERT_EQ(d->recordCount(), 2);
         const QModelIndex cell = d->index(0, d->fieldColumn(U(c.column)));
         QStringList items;
-        QComboBox* list = OpenCellList(w->Dg_USEHIST, cell, &items);
+        QComboBox* list = openCellList(w->Dg_USEHIST, cell, &items);
         if (QString::fromUtf8(c.column).startsWith(QLatin1Char('_'))) {
             ASSERT_TRUE(list);
             EXPECT_EQ(items, (QStringList{QString(), U("山田"), U("鈴木")}));

@@ -66,7 +66,7 @@ protected:
 
     // Clicks BUTTON and hands the modal window it opens to CHECK, then
     // closes that window. False when no window opened.
-    static bool WhileOpen(QPushButton* button, const std::function<void(QDialog*)>& check)
+    static bool whileOpen(QPushButton* button, const std::function<void(QDialog*)>& check)
     {
         bool seen = false;
         QTimer opened; // dropped with this call when no window ever runs it
@@ -95,7 +95,7 @@ TEST_F(EditWindowNames, EachWindowAndControlFoundByName)
     };
     for (const WindowCase& c : windows) {
         SCOPED_TRACE(c.name);
-        const bool opened = WhileOpen((*main).*c.button, [&](QDialog* w) {
+        const bool opened = whileOpen((*main).*c.button, [&](QDialog* w) {
             EXPECT_EQ(w->objectName(), U(c.name));
             EXPECT_EQ(main->findChild<QDialog*>(U(c.name)), w);
             auto* edit = qobject_cast<UsageEditWindow*>(w);

@@ -285,7 +285,7 @@ TEST_F(MaintTr2, RoadPickedByNameInTheGridWritesItsCompany)
     ASSERT_EQ(d->recordCount(), 2);
     const QModelIndex cell = d->index(0, 7);
     QStringList items;
-    QComboBox* list = OpenCellList(w->Dg_USEHIST, cell, &items);
+    QComboBox* list = openCellList(w->Dg_USEHIST, cell, &items);
     ASSERT_TRUE(list);
     EXPECT_EQ(items, (QStringList{QString(), U("東名高速道路"), U("中央自動車道")}));
     EXPECT_EQ(list->currentText(), U("東名高速道路"));

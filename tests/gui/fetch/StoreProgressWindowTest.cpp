@@ -28,7 +28,7 @@ TEST(StoreProgressWindow, ShowsTheProgress)
     StoreProgressWindow w;
     const FetchedUsageRows rows = {Row("0012", "2024/05/01"), Row("", "2024/05/01"), Row("0012", "2024/05/02")};
     w.Reset(int(rows.size()));
-    const UsageStoreResult r = UsageStore(d.db).Store(rows, fetch, 20240501, noRoads, w.Progress());
+    const UsageStoreResult r = UsageStore(d.db).store(rows, fetch, 20240501, noRoads, w.Progress());
     EXPECT_EQ(r.stored, 2);
     EXPECT_EQ(w.ProgressBar1->value(), 2);
     EXPECT_EQ(w.Lb_MSG1->text(), "0012 : 2024/05/02");
@@ -39,6 +39,6 @@ TEST(StoreProgressWindow, ShowsTheProgress)
     w.Reset(int(rows.size()));
     EXPECT_EQ(w.ProgressBar1->value(), 0);
     EXPECT_TRUE(w.Lb_MSG1->text().isEmpty());
-    EXPECT_TRUE(UsageStore(d.db).Store(rows, fetch.addSecs(60), 20240501, noRoads, w.Progress()).newPairs.isEmpty());
+    EXPECT_TRUE(UsageStore(d.db).store(rows, fetch.addSecs(60), 20240501, noRoads, w.Progress()).newPairs.isEmpty());
     EXPECT_EQ(d.count("select count(*) from USEHIST"), 2);
 }

@@ -209,7 +209,7 @@ TEST(ListImportWindow, ListsFollowTheFirstLineChoiceAndWidth)
             for (QComboBox* l : lists)
                 enabled << l->isEnabled();
             EXPECT_EQ(enabled, c.enabled) << c.table << " " << c.line;
-            EXPECT_EQ(Win::items(lists[0]), ListImport::MappingChoices(U(c.line), false)) << c.line;
+            EXPECT_EQ(Win::items(lists[0]), ListImport::mappingChoices(U(c.line), false)) << c.line;
             w.Bt_Cancel->click();
         });
     }

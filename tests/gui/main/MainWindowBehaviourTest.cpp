@@ -291,7 +291,7 @@ TEST_F(MainWindowBehaviourTest, LeavingTheSettingsTabReloadsTheRangeListsInOrder
 TEST_F(MainWindowBehaviourTest, LeavingTheSettingsTabAppliesPendingEditsUntilOneFails)
 {
     TestDb t{TestDb::Current};
-    TestDb::RecordSchemaSteps(data);
+    TestDb::recordSchemaSteps(data);
     DbExec(t.db, U("alter table ENTGRUP add constraint CK_GROUPCD check (GROUPCD < 100)"));
     MasterTables m;
     m.Open(t.db);
@@ -803,20 +803,20 @@ TEST_F(KiteiTest, WindowShowsTheTermsWithTheProductsMakerAndAddress)
 
     EXPECT_TRUE(s.terms.contains(U("ブレンタ販売株式会社")));
     EXPECT_TRUE(s.terms.contains(U("support@brenta.jp")));
-    EXPECT_FALSE(s.terms.contains(TermsOfUseDialog::StoredMakerName()));
-    EXPECT_FALSE(s.terms.contains(TermsOfUseDialog::StoredContactAddress()));
+    EXPECT_FALSE(s.terms.contains(TermsOfUseDialog::storedMakerName()));
+    EXPECT_FALSE(s.terms.contains(TermsOfUseDialog::storedContactAddress()));
     // Only the names changed, line for line.
-    QString expected = TermsOfUseDialog::StoredTermsText();
-    expected.replace(TermsOfUseDialog::StoredMakerName(), U("ブレンタ販売株式会社"));
-    expected.replace(TermsOfUseDialog::StoredContactAddress(), U("support@brenta.jp"));
+    QString expected = TermsOfUseDialog::storedTermsText();
+    expected.replace(TermsOfUseDialog::storedMakerName(), U("ブレンタ販売株式会社"));
+    expected.replace(TermsOfUseDialog::storedContactAddress(), U("support@brenta.jp"));
     EXPECT_EQ(s.terms, expected);
 }
 
 TEST_F(KiteiTest, TheStoredTextNamesTheMakerAndTheAddress)
 {
-    const QString text = TermsOfUseDialog::StoredTermsText();
-    EXPECT_TRUE(text.contains(TermsOfUseDialog::StoredMakerName()));
-    EXPECT_TRUE(text.contains(TermsOfUseDialog::StoredContactAddress()));
+    const QString text = TermsOfUseDialog::storedTermsText();
+    EXPECT_TRUE(text.contains(TermsOfUseDialog::storedMakerName()));
+    EXPECT_TRUE(text.contains(TermsOfUseDialog::storedContactAddress()));
     // The shipped product shows the text as stored.
     answerWith(true);
     b->ShowTermsOfUse();

@@ -354,7 +354,7 @@ TEST(MasterTablesBinding, GridsShowTheirFieldsWithLookupsAndHiddenPasswords)
         ASSERT_NE(model, nullptr);
         QStringList titles, row;
         for (int col = 0; col < model->columnCount(); ++col) {
-            titles << c.grid->columnTitle(col);
+            titles << c.grid->ColumnTitle(col);
             row << model->data(model->index(0, col)).toString();
         }
         EXPECT_EQ(titles, c.titles);

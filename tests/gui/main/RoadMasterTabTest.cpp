@@ -75,7 +75,7 @@ struct CollectorWindow {
         w->State().DebugMode = true;
         w->State().RoadSiteUrl = siteUrl;
         tab = new RoadMasterTab(*w);
-        tab->setRoadSiteTimeoutMs(200);
+        tab->SetRoadSiteTimeoutMs(200);
         fakes.notifier->shown.clear();
     }
     ~CollectorWindow() { w->SetDbConnection(QSqlDatabase()); }

@@ -33,7 +33,7 @@ struct GridFixture
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
                 model.setItem(r, c, new QStandardItem(QStringLiteral("%1-%2").arg(r).arg(c)));
-        grid.setIndicatorVisible(indicator);
+        grid.SetIndicatorVisible(indicator);
         grid.SetFixedCols(fixedCols);
         grid.setModel(&model);
     }
@@ -54,8 +54,8 @@ struct GridFixture
     // seen on the overlay, the rest on the grid's own viewport.
     QPoint cellPoint(int row, int col, QPoint inset = {}) const
     {
-        const bool fixed = col < grid.fixedDataColumns();
-        const QTableView* view = fixed ? grid.frozenView() : &grid;
+        const bool fixed = col < grid.FixedDataColumns();
+        const QTableView* view = fixed ? grid.FrozenView() : &grid;
         const QRect r = view->visualRect(at(row, col));
         const QPoint p = inset.isNull() ? r.center() : r.bottomRight() - inset;
         return view->viewport()->mapTo(&grid, p);
@@ -118,10 +118,10 @@ TEST(DataGrid, FixedCountIsRaisedToTheIndicatorAndCutToTheColumns)
             f.grid.SetFixedCols(c.requested);
             EXPECT_EQ(f.grid.FixedCols(), c.applied);
             EXPECT_EQ(f.grid.RequestedFixedCols(), c.requested);
-            EXPECT_EQ(f.grid.fixedDataColumns(), c.fixedData);
+            EXPECT_EQ(f.grid.FixedDataColumns(), c.fixedData);
             for (int col = 0; col < c.cols; ++col)
-                EXPECT_EQ(f.grid.columnTabStop(col), col >= c.fixedData) << "column " << col;
-            EXPECT_EQ(f.grid.frozenView()->isHidden(), c.fixedData == 0);
+                EXPECT_EQ(f.grid.ColumnTabStop(col), col >= c.fixedData) << "column " << col;
+            EXPECT_EQ(f.grid.FrozenView()->isHidden(), c.fixedData == 0);
             // The current cell starts on the first free column.
             EXPECT_EQ(f.current(), Cell(0, std::min(c.fixedData, c.cols - 1)));
         }
@@ -133,17 +133,17 @@ TEST(DataGrid, WithoutADataModelOnlyTheCountsChange)
     DataGrid grid;
     grid.SetFixedCols(3);
     EXPECT_EQ(grid.FixedCols(), 0);
-    EXPECT_EQ(grid.fixedDataColumns(), 0);
-    EXPECT_FALSE(grid.isLinkActive());
+    EXPECT_EQ(grid.FixedDataColumns(), 0);
+    EXPECT_FALSE(grid.IsLinkActive());
 
     QStandardItemModel empty;
     grid.setModel(&empty);
-    EXPECT_FALSE(grid.isLinkActive());
+    EXPECT_FALSE(grid.IsLinkActive());
     empty.setColumnCount(5);
     empty.setRowCount(2);
-    EXPECT_TRUE(grid.isLinkActive());
+    EXPECT_TRUE(grid.IsLinkActive());
     EXPECT_EQ(grid.FixedCols(), 3);
-    EXPECT_EQ(grid.fixedDataColumns(), 2);
+    EXPECT_EQ(grid.FixedDataColumns(), 2);
     EXPECT_EQ(grid.currentIndex(), empty.index(0, 2));
 }
 
@@ -169,7 +169,7 @@ TEST(DataGrid, ClicksOnFixedColumnsAreRefusedUnlessFixedColsEdit)
         f.click(4, c.clickCol);
         EXPECT_EQ(f.current(), c.expected);
         EXPECT_EQ(f.grid.FixedCols(), c.appliedAfter);
-        EXPECT_EQ(f.grid.fixedDataColumns(), c.appliedAfter - 1);
+        EXPECT_EQ(f.grid.FixedDataColumns(), c.appliedAfter - 1);
     }
 }
 
@@ -183,8 +183,8 @@ TEST(DataGrid, UnfixedColumnStaysFreeUntilAColumnRightOfItIsSelected)
     f.click(1, 0);
     EXPECT_EQ(f.current(), Cell(1, 0));
     EXPECT_EQ(f.grid.FixedCols(), 1);
-    EXPECT_TRUE(f.grid.frozenView()->isHidden());
-    EXPECT_TRUE(f.grid.columnTabStop(0));
+    EXPECT_TRUE(f.grid.FrozenView()->isHidden());
+    EXPECT_TRUE(f.grid.ColumnTabStop(0));
 
     f.key(Qt::Key_Down);  // moving within the column keeps it free
     EXPECT_EQ(f.current(), Cell(2, 0));
@@ -193,8 +193,8 @@ TEST(DataGrid, UnfixedColumnStaysFreeUntilAColumnRightOfItIsSelected)
     f.click(2, 2);
     EXPECT_EQ(f.current(), Cell(2, 2));
     EXPECT_EQ(f.grid.FixedCols(), 2);
-    EXPECT_FALSE(f.grid.frozenView()->isHidden());
-    EXPECT_FALSE(f.grid.columnTabStop(0));
+    EXPECT_FALSE(f.grid.FrozenView()->isHidden());
+    EXPECT_FALSE(f.grid.ColumnTabStop(0));
 
     // The keyboard follows the same rule.
     f.key(Qt::Key_Left);
@@ -231,7 +231,7 @@ TEST(DataGrid, KeysNeverEnterFixedColumnsWithoutFixedColsEdit)
     EXPECT_EQ(f.current(), Cell(0, 1));
 
     // A column without its own tab stop is passed over as well.
-    f.grid.setColumnTabStop(2, false);
+    f.grid.SetColumnTabStop(2, false);
     f.key(Qt::Key_Tab);
     EXPECT_EQ(f.current(), Cell(0, 3));
     f.key(Qt::Key_Backtab);
@@ -276,16 +276,16 @@ TEST(DataGrid, AsRowSelectRemovesEditingForGood)
         f.grid.SetAsRowSelect(true);
         EXPECT_EQ(f.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
         f.grid.SetAsRowSelect(false);
-        EXPECT_FALSE(f.grid.editingOption());
+        EXPECT_FALSE(f.grid.EditingOption());
         EXPECT_EQ(f.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
         f.key(Qt::Key_X);
         EXPECT_FALSE(f.editorOpen());
     }
     {
         GridFixture f(4, 3);
-        f.grid.setReadOnly(true);
+        f.grid.SetReadOnly(true);
         EXPECT_EQ(f.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
-        f.grid.setReadOnly(false);
+        f.grid.SetReadOnly(false);
         EXPECT_NE(f.grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 }
@@ -317,7 +317,7 @@ TEST(DataGrid, FixedColumnsArePaintedInTitleStyle)
 {
     const QColor title(0, 160, 0);
     GridFixture f(5, 4, true, 2);
-    f.grid.setTitleColor(title);
+    f.grid.SetTitleColor(title);
     f.show();
     f.setCurrent(0, 2);
     const QImage image = f.grid.grab().toImage();
@@ -365,15 +365,15 @@ TEST(DataGrid, OneWheelNotchScrollsExactlyOneRow)
         {f.grid.viewport(), 0, 4},    // no delta counts as down
         {f.grid.viewport(), -360, 5},
         {f.grid.viewport(), 120, 4},
-        {f.grid.frozenView()->viewport(), -120, 5},  // over the fixed column
-        {f.grid.frozenView()->viewport(), 120, 4},
+        {f.grid.FrozenView()->viewport(), -120, 5},  // over the fixed column
+        {f.grid.FrozenView()->viewport(), 120, 4},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::Message() << "dy " << s.dy << " to " << s.top);
         EXPECT_TRUE(GridFixture::wheel(s.target, s.dy));
         EXPECT_EQ(bar->value(), s.top);
         EXPECT_EQ(f.grid.indexAt(QPoint(2, 2)).row(), s.top);
-        EXPECT_EQ(f.grid.frozenView()->indexAt(QPoint(2, 2)).row(), s.top);  // fixed rows follow
+        EXPECT_EQ(f.grid.FrozenView()->indexAt(QPoint(2, 2)).row(), s.top);  // fixed rows follow
         EXPECT_EQ(f.current(), Cell(0, 2));
     }
     QApplication::setWheelScrollLines(savedLines);
@@ -391,9 +391,9 @@ TEST(DataGrid, FixedColumnsStayInSightWhenScrolledSideways)
 
     // Column 0 is still what is seen at its place.
     const QPoint p = f.cellPoint(3, 0);
-    EXPECT_EQ(f.grid.childAt(p), f.grid.frozenView()->viewport());
-    EXPECT_EQ(f.grid.frozenView()->indexAt(f.grid.frozenView()->viewport()->mapFrom(&f.grid, p)), f.at(3, 0));
-    EXPECT_EQ(f.grid.frozenView()->viewport()->mapTo(&f.grid, QPoint(0, 0)),
+    EXPECT_EQ(f.grid.childAt(p), f.grid.FrozenView()->viewport());
+    EXPECT_EQ(f.grid.FrozenView()->indexAt(f.grid.FrozenView()->viewport()->mapFrom(&f.grid, p)), f.at(3, 0));
+    EXPECT_EQ(f.grid.FrozenView()->viewport()->mapTo(&f.grid, QPoint(0, 0)),
               f.grid.viewport()->mapTo(&f.grid, QPoint(0, 0)));
 
     // A free column brought into view is not left under the fixed one.
@@ -410,22 +410,22 @@ TEST(DataGrid, ColumnChangesReapplyTheRequestedCount)
     f.show();
     EXPECT_EQ(f.grid.FixedCols(), 3);
 
-    f.grid.setColumnTabStop(2, false);
+    f.grid.SetColumnTabStop(2, false);
     f.model.insertColumn(0);
     EXPECT_EQ(f.grid.FixedCols(), 4);
-    EXPECT_EQ(f.grid.fixedDataColumns(), 3);
-    EXPECT_FALSE(f.grid.columnTabStop(3));  // the flag moved with its column
+    EXPECT_EQ(f.grid.FixedDataColumns(), 3);
+    EXPECT_FALSE(f.grid.ColumnTabStop(3));  // the flag moved with its column
     f.model.removeColumns(0, 2);
     EXPECT_EQ(f.grid.FixedCols(), 2);
 
     f.grid.SetFixedCols(2);
     f.model.setColumnCount(4);
     EXPECT_EQ(f.grid.FixedCols(), 2);
-    f.grid.setIndicatorVisible(false);  // now both counted columns are data columns
+    f.grid.SetIndicatorVisible(false);  // now both counted columns are data columns
     EXPECT_EQ(f.grid.FixedCols(), 2);
-    EXPECT_EQ(f.grid.fixedDataColumns(), 2);
-    f.grid.setIndicatorVisible(true);
-    EXPECT_EQ(f.grid.fixedDataColumns(), 1);
+    EXPECT_EQ(f.grid.FixedDataColumns(), 2);
+    f.grid.SetIndicatorVisible(true);
+    EXPECT_EQ(f.grid.FixedDataColumns(), 1);
 
     // The current record is brought back into view.
     f.setCurrent(80, 2);
@@ -436,12 +436,12 @@ TEST(DataGrid, ColumnChangesReapplyTheRequestedCount)
 
     // Without columns the grid is inactive and nothing stays fixed.
     f.model.clear();
-    EXPECT_FALSE(f.grid.isLinkActive());
-    EXPECT_EQ(f.grid.fixedDataColumns(), 0);
-    EXPECT_TRUE(f.grid.frozenView()->isHidden());
+    EXPECT_FALSE(f.grid.IsLinkActive());
+    EXPECT_EQ(f.grid.FixedDataColumns(), 0);
+    EXPECT_TRUE(f.grid.FrozenView()->isHidden());
     f.model.setColumnCount(3);
     f.model.setRowCount(2);
-    EXPECT_TRUE(f.grid.isLinkActive());
+    EXPECT_TRUE(f.grid.IsLinkActive());
     EXPECT_EQ(f.grid.FixedCols(), 2);
     EXPECT_EQ(f.current(), Cell(0, 2));  // back in the column it was in
 }
@@ -450,9 +450,9 @@ TEST(DataGridText, ColumnsHoldTheirTextThroughChangesButYieldToTheUser)
 {
     GridFixture f(3, 3);
     f.model.setHorizontalHeaderLabels({U("ﾄﾞﾗｲﾊﾞｰ№"), U("料金所ｺｰﾄﾞ"), U("x")});
-    f.grid.setFitsText(true);
+    f.grid.SetFitsText(true);
     f.show();
-    auto need = [&](int c) { return f.grid.textWidth(c); };
+    auto need = [&](int c) { return f.grid.TextWidth(c); };
     const int narrow = 10;
 
     // Code that sets a narrower width gets the text's width; a wider one stays.

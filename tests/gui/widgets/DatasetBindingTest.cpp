@@ -183,7 +183,7 @@ TEST(DatasetBinding, ColumnWidthsFollowTheDisplayWidths)
     EXPECT_EQ(e.grid->columnWidth(1), 140);
     // Other fields take their own widths.
     e.ds.close();
-    e.ds.setFields({DbField::Column(U("NAME"), U("名前"), 8), DbField::Column(U("QTY"), U("数量"), 12)});
+    e.ds.setFields({DbField::column(U("NAME"), U("名前"), 8), DbField::column(U("QTY"), U("数量"), 12)});
     e.ds.open();
     EXPECT_EQ(e.grid->columnWidth(1), ColumnPixelWidth(12, fm));
 }

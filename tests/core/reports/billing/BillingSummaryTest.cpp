@@ -29,7 +29,7 @@ protected:
         tx.commit();
     }
 
-    static QStringList Footer(const BillingSummary& s)
+    static QStringList footer(const BillingSummary& s)
     {
         QStringList out;
         for (const BillingRow& r : s.footer()) {
@@ -48,7 +48,7 @@ TEST_F(BillingMonth, OneCard)
     insert({{U("1111222233334444"), 20240105, 2500}, {U("1111222233334444"), 20240131, 3500}});
     const BillingSummary s = LoadBillingSummary(t.db, 2024, 1);
     EXPECT_EQ(s.cards, (QList<BillingCard>{{U("1111222233334444"), 6000, 100}}));
-    EXPECT_EQ(Footer(s), (QStringList{U("[総合計]|6000|100"), U("N"), U("　平均利用額 (1枚)|6000|-"), U("N"),
+    EXPECT_EQ(footer(s), (QStringList{U("[総合計]|6000|100"), U("N"), U("　平均利用額 (1枚)|6000|-"), U("N"),
                                       U("　車両単位割引|100|-"), U("　契約単位割引|0|-"), U("[割引額計]|100|-"),
                                       U("N"), U("[請求額]|5900|-")}));
     const QList<BillingRow> rows = s.rows();
@@ -75,7 +75,7 @@ TEST_F(BillingMonth, ThreeCardsOnlyTheirMonth)
     EXPECT_EQ(s.cards, (QList<BillingCard>{{U("1000"), 25000, 2750}, {U("2000"), 10020, 503}, {U("3000"), 5010, 1}}));
     const BillingTotals tot = s.totals();
     EXPECT_EQ(tot, (BillingTotals{3, 40030, 3254, 13343, 0}));
-    EXPECT_EQ(Footer(s), (QStringList{U("[総合計]|40030|3254"), U("N"), U("　平均利用額 (3枚)|13343|-"), U("N"),
+    EXPECT_EQ(footer(s), (QStringList{U("[総合計]|40030|3254"), U("N"), U("　平均利用額 (3枚)|13343|-"), U("N"),
                                       U("　車両単位割引|3254|-"), U("　契約単位割引|0|-"), U("[割引額計]|3254|-"),
                                       U("N"), U("[請求額]|36776|-")}));
 }

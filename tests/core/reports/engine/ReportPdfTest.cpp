@@ -50,7 +50,7 @@ TEST(ReportPdf, PageSizesAndJapaneseText)
         for (const QString& want : QStringList{QStringLiteral("履歴一覧表"), QStringLiteral("ページ 2"),
                                                QStringLiteral("車両№"), QStringLiteral("ETCｶｰﾄﾞ№"),
                                                QStringLiteral("横浜町田"), QStringLiteral("名古屋"),
-                                               QStringLiteral("¥5,000"), GridReport::CellText(119, 1)})
+                                               QStringLiteral("¥5,000"), GridReport::cellText(119, 1)})
             EXPECT_TRUE(text.contains(Nfkc(want))) << want.toStdString() << "\n" << text.left(400).toStdString();
     }
 }

@@ -87,7 +87,7 @@ protected:
         tr.commit();
     }
 
-    static OutputCriteria Criteria(OutputLayout layout, OutputFormat format)
+    static OutputCriteria criteria(OutputLayout layout, OutputFormat format)
     {
         OutputCriteria c;
         c.date1 = QDate(2024, 1, 1);
@@ -144,7 +144,7 @@ TEST_F(OutputRunDb, ReportCsvOfDetailAndSummaryFormats)
         {OutputLayout::Summary, OutputFormat::GroupCarEtcSum, "TOLVEX-GCES", "GCES.csv", 4},
     };
     for (const auto& c : cases) {
-        OutputRun run(r, Criteria(c.layout, c.format), setup);
+        OutputRun run(r, criteria(c.layout, c.format), setup);
         EXPECT_EQ(run.run(t.db), c.records) << c.file;
         EXPECT_EQ(run.designId(), U(c.design));
         const QByteArray csv = ReportCsvBytes(r.design(), r.rows);
@@ -155,7 +155,7 @@ TEST_F(OutputRunDb, ReportCsvOfDetailAndSummaryFormats)
 
 TEST_F(OutputRunDb, SubtotalAndTotalRows)
 {
-    OutputCriteria c = Criteria(OutputLayout::Normal, OutputFormat::Car);
+    OutputCriteria c = criteria(OutputLayout::Normal, OutputFormat::Car);
     c.pageBreak = false;
     run(c);
     EXPECT_EQ(totalRows(), (QStringList{U("S|[小計]||||||5,950"), U("N"), U("S|[小計]||||||3,200"), U("N"),
@@ -182,7 +182,7 @@ TEST_F(OutputRunDb, MinAndMaxStartFromEachGroupsFirstValue)
                 l.replace(U("SUM"), U(word));
         }
         setup.designLines = lines;
-        OutputCriteria c = Criteria(OutputLayout::Normal, OutputFormat::Car);
+        OutputCriteria c = criteria(OutputLayout::Normal, OutputFormat::Car);
         c.pageBreak = false;
         run(c);
         EXPECT_EQ(totalRows(), QString::fromLatin1(word) == U("MIN")
@@ -196,7 +196,7 @@ TEST_F(OutputRunDb, MinAndMaxStartFromEachGroupsFirstValue)
 
 TEST_F(OutputRunDb, AllocationFlagRows)
 {
-    OutputCriteria c = Criteria(OutputLayout::Normal, OutputFormat::CarFlag);
+    OutputCriteria c = criteria(OutputLayout::Normal, OutputFormat::CarFlag);
     c.pageBreak = false;
     c.flagNames = {U("営業"), U("私用"), QString()};
     run(c);
@@ -227,7 +227,7 @@ TEST_F(OutputRunDb, AllocationFlagRows)
 
 TEST_F(OutputRunDb, FetchedListPreviewsTheFetchedRows)
 {
-    OutputCriteria c = Criteria(OutputLayout::Normal2, OutputFormat::DateEtc);
+    OutputCriteria c = criteria(OutputLayout::Normal2, OutputFormat::DateEtc);
     c.layout = OutputLayout::Normal2;
     c.fetchedList = true;
     c.fetchStart = kFetched;
@@ -246,7 +246,7 @@ TEST_F(OutputRunDb, FetchedListPreviewsTheFetchedRows)
 
 TEST_F(OutputRunDb, MonthSummaryAndARunWithoutRecords)
 {
-    run(Criteria(OutputLayout::Summary, OutputFormat::MonthSum));
+    run(criteria(OutputLayout::Summary, OutputFormat::MonthSum));
     QStringList months;
     for (const QString& row : r.rows)
         if (RowKind(row) == U("D")) {
@@ -258,7 +258,7 @@ TEST_F(OutputRunDb, MonthSummaryAndARunWithoutRecords)
     EXPECT_EQ(months, (QStringList{U("2024/01|6,950|7"), U("2024/02|5,200|5")}));
     r.finishReport();
 
-    OutputCriteria none = Criteria(OutputLayout::Normal, OutputFormat::Car);
+    OutputCriteria none = criteria(OutputLayout::Normal, OutputFormat::Car);
     none.date1 = none.date2 = QDate(2023, 5, 1);
     EXPECT_EQ(run(none), 0);
     EXPECT_TRUE(r.rows.isEmpty()); // no total row of zeros
@@ -287,7 +287,7 @@ TEST_F(OutputRunDb, DetailReportPrintedToPdfHoldsItsTotals)
     QTemporaryDir dir;
     const QString path = dir.filePath(U("c.pdf"));
     platform::services().printers = std::make_shared<PdfFilePrinter>(path, 600);
-    OutputCriteria c = Criteria(OutputLayout::Normal, OutputFormat::Car);
+    OutputCriteria c = criteria(OutputLayout::Normal, OutputFormat::Car);
     c.pageBreak = false;
     run(c);
     r.printReport();
