@@ -1,15 +1,15 @@
 #include "core/database/SchemaUpgrader.h"
 
-#include "core/database/Database.h"
-#include "core/masters/DiscountNames.h"
-#include "core/files/FileLookup.h"
-#include "core/masters/RoadMasterFile.h"
 #include "core/base/Clock.h"
-#include "core/text/CsvUtil.h"
+#include "core/database/Database.h"
+#include "core/files/FileLookup.h"
+#include "core/masters/DiscountNames.h"
+#include "core/masters/RoadMasterFile.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QDir>
 #include <QFile>

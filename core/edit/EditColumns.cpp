@@ -1,10 +1,10 @@
 #include "core/edit/EditColumns.h"
 
-#include "core/text/CsvUtil.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/text/ColourNames.h"
+#include "core/text/CsvUtil.h"
 #include "core/text/Mask.h"
-#include "core/text/TextUtil.h"
 
 EditColumn ParseEditColumn(const QString& line)
 {

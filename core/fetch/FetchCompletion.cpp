@@ -1,14 +1,14 @@
 // Completion of the fetched rows and the fetch CSV file.
 #include "core/fetch/FetchCompletion.h"
 
+#include "core/base/Errors.h"
+#include "core/database/Database.h"
 #include "core/fetch/RoadInference.h"
 #include "core/files/AtomicFile.h"
-#include "core/database/Database.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
-#include "core/base/Errors.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QDate>
 #include <QHash>

@@ -4,8 +4,9 @@
 #include "core/files/AtomicFile.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
+#include "core/text/HalfWidth.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QDate>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/database/Database.h"
 #include "core/text/CsvUtil.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "core/fetch/UsageStore.h"
 
-#include "core/fetch/RoadInference.h"
 #include "core/database/Database.h"
+#include "core/fetch/RoadInference.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,12 +1,12 @@
 #include "core/links/CustomerLinks.h"
 
+#include "core/base/Clock.h"
 #include "core/database/Database.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/base/Clock.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/DateUtil.h"
+#include "core/text/Numbers.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
 #include "core/text/Utf8Text.h"
 
 #include <QSqlError>

@@ -3,8 +3,9 @@
 #include "core/database/Database.h"
 #include "core/masters/MasterTables.h"
 #include "core/text/CsvUtil.h"
+#include "core/text/Numbers.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 #include "platform/Termination.h"
 
 #include <QFile>

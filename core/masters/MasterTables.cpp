@@ -3,7 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/Errors.h"
 #include "core/database/Database.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 #include "core/text/Utf8Text.h"
 
 #include <QDateTime>

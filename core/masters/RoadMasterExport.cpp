@@ -7,7 +7,7 @@
 #include "core/database/DbDataset.h"
 #include "core/files/FileLookup.h"
 #include "core/masters/RoadMasterFile.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QDir>
 #include <QFile>

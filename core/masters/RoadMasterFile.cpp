@@ -2,7 +2,7 @@
 
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 const QStringList& RoadMasterTables()
 {

@@ -1,12 +1,12 @@
 #include "core/program/ProgramStart.h"
 
 #include "core/base/Clock.h"
-#include "core/text/CsvUtil.h"
 #include "core/files/Folders.h"
-#include "core/settings/SettingsKeys.h"
 #include "core/files/Shell.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 #include "platform/Platform.h"
 #include "platform/Termination.h"
 

@@ -3,8 +3,10 @@
 #include "core/database/Database.h"
 #include "core/files/AtomicFile.h"
 #include "core/text/CsvUtil.h"
+#include "core/text/HalfWidth.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
+#include "core/text/Utf8ToCodePage.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 #include "core/base/Errors.h"
 #include "core/files/AtomicFile.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QCoreApplication>
 #include <QFile>

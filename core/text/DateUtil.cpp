@@ -3,8 +3,9 @@
 #include "core/base/Clock.h"
 #include "core/base/Errors.h"
 #include "core/text/NumberPicture.h"
+#include "core/text/Numbers.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <cmath>
 #include <limits>

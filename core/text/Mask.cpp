@@ -1,10 +1,11 @@
 #include "core/text/Mask.h"
 
+#include "core/base/Errors.h"
 #include "core/text/DateUtil.h"
 #include "core/text/NumberPicture.h"
-#include "core/base/Errors.h"
+#include "core/text/Numbers.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/base/Errors.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <algorithm>
 

@@ -2,14 +2,15 @@
 
 #include "core/base/Errors.h"
 #include "core/edit/FlagAllocation.h"
+#include "core/program/RunState.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/text/Mask.h"
-#include "core/text/TextUtil.h"
-#include "core/program/RunState.h"
+#include "core/text/Strings.h"
+#include "core/text/Utf8Text.h"
 #include "gui/app/ProgramContext.h"
+#include "gui/edit/EditColumnWidth.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
-#include "core/text/Utf8Text.h"
 
 #include <QAction>
 #include <QHBoxLayout>

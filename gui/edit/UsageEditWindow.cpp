@@ -5,11 +5,12 @@
 #include "core/base/Clock.h"
 #include "core/base/Errors.h"
 #include "core/files/Shell.h"
+#include "core/program/RunState.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
-#include "core/program/RunState.h"
+#include "core/text/Utf8Text.h"
 #include "gui/app/ProgramContext.h"
+#include "gui/edit/EditColumnWidth.h"
 #include "gui/main/MainWindowUi.h" // RecordNavigator
 #include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
@@ -17,7 +18,6 @@
 #include "gui/widgets/Named.h"
 #include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
-#include "core/text/Utf8Text.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,15 +1,15 @@
 #include "gui/main/MainWindowBehaviour.h"
 
-#include "core/masters/MasterTables.h"
-#include "gui/main/TermsOfUseDialog.h"
-#include "gui/main/MainWindow.h"
 #include "core/base/Errors.h"
+#include "core/files/Shell.h"
+#include "core/masters/MasterTables.h"
 #include "core/settings/Ini.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/files/Shell.h"
-#include "core/text/TextUtil.h"
-#include "platform/Platform.h"
+#include "core/text/Strings.h"
 #include "core/text/Utf8Text.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/TermsOfUseDialog.h"
+#include "platform/Platform.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "core/program/ProgramStart.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "gui/widgets/WindowLayout.h"
 
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 #include "core/text/Utf8Text.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "gui/reports/ReportPreview.h"
 
 #include "core/reports/engine/ReportCanvas.h"
-#include "core/text/TextUtil.h"
+#include "gui/reports/PreviewKeys.h"
 #include "gui/reports/ReportRunnerFrame.h"
 #include "platform/Platform.h"
 

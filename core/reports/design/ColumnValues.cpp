@@ -3,7 +3,7 @@
 #include "core/text/CsvUtil.h"
 #include "core/text/Mask.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QList>
 

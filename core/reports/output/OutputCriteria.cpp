@@ -10,7 +10,7 @@
 #include "core/reports/runner/RunnerSql.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/text/CsvUtil.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 #include "core/text/Utf8Text.h"
 
 namespace reports {

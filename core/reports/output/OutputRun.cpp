@@ -3,7 +3,8 @@
 #include "core/reports/runner/RowValues.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Mask.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Numbers.h"
+#include "core/text/Strings.h"
 
 namespace reports {
 

@@ -5,8 +5,9 @@
 #include "core/reports/engine/ReportError.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Mask.h"
+#include "core/text/Numbers.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,10 @@
 #include "core/reports/runner/RunnerSql.h"
 
 #include "core/base/Errors.h"
+#include "core/text/Numbers.h"
 #include "core/text/Sjis.h"
 #include "core/text/SqlCondition.h"
-#include "core/text/TextUtil.h"
+#include "core/text/Strings.h"
 
 namespace reports {
 

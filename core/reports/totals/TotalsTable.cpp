@@ -7,7 +7,6 @@
 #include "core/reports/runner/RunnerSql.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/SqlCondition.h"
-#include "core/text/TextUtil.h"
 
 namespace reports {
 

@@ -4,7 +4,6 @@
 #include "core/fetch/PageParser.h"
 #include "core/text/CsvUtil.h"
 #include "core/text/Sjis.h"
-#include "core/text/TextUtil.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
