@@ -208,7 +208,6 @@ private:
         QVector<QVariant> v;  // per field; lookups unused
     };
 
-    bool hasKeys() const { return !writeTable().isEmpty(); }
     QString writeTable() const;
     QString selectSql(const QString& extraWhere = QString()) const;
     QList<Row> load(const QString& sql);

@@ -209,7 +209,7 @@ QVariant WebEngineBrowser::evaluate(const QString& js, bool pageWorld, int resen
         resend.start(resendMs);
     }
     send();
-    limit.start(callTimeoutMs_);
+    limit.start(kCallTimeoutMs);
     if (!done)
         loop.exec();
     *alive = false;

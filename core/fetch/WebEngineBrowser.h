@@ -32,10 +32,10 @@ public:
     void setOptionAttribute(const QString& selectId, int optionIndex, const QString& name,
                             const QString& value) override;
 
-    // Longest wait for one call into the page.
-    void setCallTimeout(int ms) { callTimeoutMs_ = ms; }
-
 private:
+    // Longest wait for one call into the page.
+    static constexpr int kCallTimeoutMs = 30000;
+
     // Evaluates JavaScript and waits for its value. The DOM helpers run in
     // an isolated world, page scripts in the page's own.
     QVariant evaluate(const QString& js, bool pageWorld, int resendMs = 0);
@@ -48,5 +48,4 @@ private:
     bool loading_ = false;
     bool everLoaded_ = false;
     bool loadFailed_ = false;
-    int callTimeoutMs_ = 30000;
 };

@@ -26,9 +26,8 @@ bool ShellDeleteFolder(const QString& folder)
     return platform::trash().moveToTrash(fi.absoluteFilePath());
 }
 
-void ShellOpen(const QString& target, const QString& program, const QString& verb)
+void ShellOpen(const QString& target, const QString& program)
 {
-    Q_UNUSED(verb); // every caller opens
     if (program.isEmpty()) {
         platform::shell().open(target);
         return;

@@ -9,10 +9,8 @@ QString DocumentsFolder();
 // good. Errors are swallowed: false when it could not.
 bool ShellDeleteFolder(const QString& folder);
 // Opens Target with its associated program, or runs Program with Target as
-// its argument; Verb "OPEN" (or empty) is the only one the system uses.
-// A Program "explorer.exe" with "/select,<file>" shows the file in the file
-// manager.
-void ShellOpen(const QString& target, const QString& program = QString(),
-               const QString& verb = QString());
+// its argument. A Program "explorer.exe" with "/select,<file>" shows the
+// file in the file manager.
+void ShellOpen(const QString& target, const QString& program = QString());
 // The browser's link colours (link, hover, visited) as palette colours.
 void GetBrowserLinkColors(unsigned* link, unsigned* hover, unsigned* visited);

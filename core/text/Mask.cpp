@@ -88,7 +88,6 @@ struct Amount {
     int ii = 9;
     int dd = 0;
     QString flags;
-    bool has(QStringView f) const { return flags.contains(f); }
     bool has(QChar f) const { return flags.contains(f); }
 };
 

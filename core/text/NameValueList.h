@@ -31,7 +31,6 @@ public:
     // Removes every entry for which pred(name, value) holds; the number removed.
     int removeIf(const std::function<bool(const QString& name, const QString& value)>& pred);
 
-    QString nameAt(int i) const { return nameOf(entries_.at(i)); }
     QString valueAt(int i) const { return valueOf(entries_.at(i)); }
     QStringList names() const;
     // The "name=value" texts in list order.

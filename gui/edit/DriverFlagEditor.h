@@ -30,7 +30,6 @@ public:
     DbDataset* Qr_SumHIST = nullptr;
     DbDataset* Tb_ENTDRVE = nullptr;
 
-    QString FlagCaption(int n) const { return flagCaptions_.value(n - 1); }
     QColor OddColour(bool summary) const { return summary ? sumColours_.odd : colours_.odd; }
     QColor EvenColour(bool summary) const { return summary ? sumColours_.even : colours_.even; }
 
@@ -46,7 +45,6 @@ public:
 
     // The field of the record-grid column last clicked.
     void Dg_USEHISTCellClick(const QString& field);
-    QString ClickedField() const { return clickedField_; }
     // SENDER Mn_FRelease releases; otherwise allocates to the clicked flag.
     void Dg_USEHISTDblClick(QObject* sender);
     void Mn_FReleaseClick();

@@ -190,7 +190,6 @@ void RoadCodeEditor::PrepareOpening()
         platform::notifier().error(e.message());
     }
     records_->setFields({});
-    lastSql_.clear();
 }
 
 void RoadCodeEditor::Bt_ReadSetClick()
@@ -246,13 +245,12 @@ bool RoadCodeEditor::LoadRows()
     }
 
     QList<DbField> fields = RecordGridFields(DbField::lookup(kRoadName, QString(), 0, kRoadCode, roads_,
-                                                         QStringLiteral("RDCODE"), QStringLiteral("RDNAME"), 50));
+                                                             QStringLiteral("RDCODE"), QStringLiteral("RDNAME"), 50));
     // Written with ROADCD so that the company always follows the road.
     fields << DbField::hidden(QStringLiteral("CORPCD"), DbField::Text);
 
     records_->cancel();
-    lastSql_ = UsageRecordSql(columns_, {QStringLiteral("H.CORPCD")}, filter.where);
-    return OpenRecords(fields, lastSql_, filter.params);
+    return OpenRecords(fields, UsageRecordSql(columns_, {QStringLiteral("H.CORPCD")}, filter.where), filter.params);
 }
 
 bool RoadCodeEditor::SetRoadCode(const QString& code)

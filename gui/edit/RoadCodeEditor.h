@@ -34,8 +34,6 @@ public:
     // from ROADMAS. False when the row cannot be edited.
     bool SetRoadCode(const QString& code);
 
-    // The statement of the last load.
-    QString LastSql() const { return lastSql_; }
     DbDataset* Records() const;
     QColor OddColour() const { return colours_.odd; }
     QColor EvenColour() const { return colours_.even; }
@@ -55,5 +53,4 @@ private:
 
     RoadEditDataset* records_ = nullptr;
     DbDataset* roads_ = nullptr;
-    QString lastSql_;
 };

@@ -46,8 +46,6 @@ public:
     void Bt_ExecClick();
 
     // ---- state -------------------------------------------------------------------
-    QString TableName() const { return table_; }
-    QString ImportFile() const { return file_; }
     ListImportMapping Mapping() const;
     // 0 "ﾀｲﾄﾙ", 1 "ﾃﾞｰﾀ".
     int FirstIndex() const;

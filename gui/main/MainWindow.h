@@ -87,7 +87,6 @@ public:
     // A fetch of `request`, or of the controls' request when it is null;
     // refused while a run goes on.
     void RunFetch(const FetchRequest* request);
-    bool RunInProgress() const { return runInProgress_; }
 
     // Set when a start-up step ended the program; the exit status follows.
     bool EndRequested() const { return endRequested_; }

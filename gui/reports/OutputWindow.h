@@ -63,7 +63,6 @@ public:
 
     QRadioButton* FormatRadio(reports::OutputFormat f) const { return Rb_Fmt[size_t(f)]; }
     QList<QRadioButton*> LayoutRadios() const; // v24, v27, v25, v26, ticket, summary
-    bool OpenedOnce() const { return opened_; }
     // Ends the program once control is back in the event loop (a seam for tests).
     std::function<void()> endProgram;
 

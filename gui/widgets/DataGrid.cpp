@@ -410,12 +410,6 @@ void DataGrid::SetIndicatorVisible(bool visible)
     LayoutChanged();
 }
 
-void DataGrid::SetEditingOption(bool on)
-{
-    editingOption_ = on;
-    ApplyEditTriggers();
-}
-
 void DataGrid::SetReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
@@ -434,12 +428,6 @@ QString DataGrid::ColumnTitle(int column) const
     return m ? m->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
 }
 
-void DataGrid::SetColumnTitle(int column, const QString& caption)
-{
-    if (QAbstractItemModel* m = model())
-        m->setHeaderData(column, Qt::Horizontal, caption, Qt::DisplayRole);
-}
-
 bool DataGrid::ColumnTabStop(int column) const
 {
     if (column < 0)
@@ -456,22 +444,6 @@ void DataGrid::SetColumnTabStop(int column, bool tabStop)
     if (column >= tabStops_.size())
         tabStops_.resize(column + 1, true);
     tabStops_[column] = tabStop;
-}
-
-QFont DataGrid::TitleFont() const
-{
-    return titleFontSet_ ? titleFont_ : font();
-}
-
-void DataGrid::SetTitleFont(const QFont& font)
-{
-    titleFont_ = font;
-    titleFontSet_ = true;
-    horizontalHeader()->setFont(font);
-    frozen_->horizontalHeader()->setFont(font);
-    RefitText();
-    updateGeometries();
-    viewport()->update();
 }
 
 QColor DataGrid::TitleColor() const

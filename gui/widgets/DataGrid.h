@@ -51,19 +51,15 @@ public:
     bool AsRowSelect() const { return asRowSelect_; }
     void SetAsRowSelect(bool value);
 
-    bool IndicatorVisible() const { return indicator_; }
     void SetIndicatorVisible(bool visible);
     int IndicatorCount() const { return indicator_ ? 1 : 0; }
 
     // Editing happens only with the editing option on and not read-only.
     bool EditingOption() const { return editingOption_; }
-    void SetEditingOption(bool on);
-    bool IsReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
 
     // Column captions are the model's horizontal header data.
     QString ColumnTitle(int column) const;
-    void SetColumnTitle(int column, const QString& caption);
 
     // Whether Tab stops on data column COLUMN: its own flag, and never while
     // the column is fixed.
@@ -74,7 +70,6 @@ public:
     // are drawn in, with the style's margins; a width given by
     // setColumnWidth is kept when it is wider. Holds across every refill of
     // the model; only the user's dragging may make a column narrower.
-    bool FitsText() const { return fitText_; }
     void SetFitsText(bool on);
     // The width data column COLUMN needs for that; 0 while not fitting.
     int TextWidth(int column) const { return fitText_ ? textWidths_.value(column) : 0; }
@@ -83,10 +78,9 @@ public:
     // columns, frame and a shown vertical scroll bar.
     int ContentsWidth() const;
 
-    // Title look of the header and of the requested fixed columns; until set
-    // they follow the grid's font and button colour.
-    QFont TitleFont() const;
-    void SetTitleFont(const QFont& font);
+    // Title look of the header and of the requested fixed columns: the
+    // grid's font, and the button colour until a colour is set.
+    QFont TitleFont() const { return font(); }
     QColor TitleColor() const;
     void SetTitleColor(const QColor& color);
 
@@ -153,7 +147,6 @@ private:
     QList<QMetaObject::Connection> modelConnections_;
     QList<bool> tabStops_;          // own flag per data column
     QList<int> textWidths_;         // per data column, while fitting text
-    QFont titleFont_;
     QColor titleColor_;
     int requestedFixed_ = 0;
     int appliedFixed_ = 0;
@@ -166,7 +159,6 @@ private:
     bool editingOption_ = true;
     bool readOnly_ = false;
     bool linkActive_ = false;
-    bool titleFontSet_ = false;
     bool titleColorSet_ = false;
     bool syncingWidths_ = false;
     bool inSelectCell_ = false;

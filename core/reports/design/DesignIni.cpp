@@ -27,11 +27,6 @@ DesignIni::DesignIni(const QStringList& lines)
     }
 }
 
-bool DesignIni::hasSection(const QString& section) const
-{
-    return sections_.contains(section.trimmed().toLower());
-}
-
 std::optional<QString> DesignIni::value(const QString& section, const QString& key) const
 {
     const auto s = sections_.constFind(section.trimmed().toLower());

@@ -16,7 +16,6 @@ class DesignIni {
 public:
     explicit DesignIni(const QStringList& lines);
 
-    bool hasSection(const QString& section) const;
     std::optional<QString> value(const QString& section, const QString& key) const;
     QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
     // Decimal, or hexadecimal after "$" or "0x"; any other text gives DEF.

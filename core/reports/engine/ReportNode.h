@@ -64,13 +64,12 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; }
 
-    // The font and its colour: the node's own, or its parent's while
-    // parentFont() holds.
+    // The font and its colour: the node's own, or its parent's while the
+    // parent font is on (setParentFont; on until a font or colour is set).
     QFont font() const;
     QColor fontColor() const;
     void setFont(const QFont& font);
     void setFontColor(const QColor& color);
-    bool parentFont() const { return parentFont_; }
     void setParentFont(bool p) { parentFont_ = p; }
 
     BandAlign align() const { return align_; }

@@ -12,9 +12,6 @@
 
 namespace reports {
 
-// Pixels per 10 cm at 96 dpi: the engine's unit of length.
-inline constexpr int kPixelsPer10cm = 378;
-
 enum class PaperKind { None, A4, B4, B5, A3, A5 };
 
 struct PaperInfo {
@@ -32,8 +29,6 @@ public:
     ~ReportPage() override;
 
     int marginTop() const { return margins_.top; }
-    int marginLeft() const { return margins_.left; }
-    int marginRight() const { return margins_.right; }
     int marginBottom() const { return margins_.bottom; }
     // A margin is taken only when it is above 0 and below half the page's
     // width (for top and bottom too); any other value is ignored.
@@ -42,7 +37,6 @@ public:
     void setMarginRight(int v) { setMargin(margins_.right, v); }
     void setMarginBottom(int v) { setMargin(margins_.bottom, v); }
 
-    PaperKind paperSize() const { return paper_; }
     void setPaperSize(PaperKind p);
     platform::PaperOrientation orientation() const { return orientation_; }
     void setOrientation(platform::PaperOrientation o);

@@ -93,7 +93,6 @@ public:
     // The accumulator of LEVEL (0..key field count) and column (0..column
     // count); throws ReportError outside the table.
     double& accumulator(int level, int column);
-    int accumulatorLevels() const { return int(accumulators_.size()); }
 
     void showProgress(const QString& text = QString());
     void hideProgress();

@@ -63,15 +63,6 @@ ColumnValue ValueOf(const ColumnPlan& c, const FieldLookup& field, const QHash<Q
 
 } // namespace
 
-QStringList DetailValues(const ReportRunner& runner, const FieldLookup& field,
-                         const QHash<QString, QString>& emptyTexts)
-{
-    QStringList out;
-    for (const ColumnPlan& c : runner.columnPlans())
-        out << FormatColumnValue(c.format, ValueOf(c, field, emptyTexts));
-    return out;
-}
-
 void AddDetailRow(ReportRunner& runner, const FieldLookup& field, const QHash<QString, QString>& emptyTexts)
 {
     const std::vector<ColumnPlan>& plans = runner.columnPlans();

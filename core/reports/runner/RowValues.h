@@ -12,14 +12,10 @@
 
 namespace reports {
 
-// Text of the design columns for the record FIELD looks at. EMPTYTEXTS
-// gives the text of a single-field column whose value is empty (by field
-// name, such as "CPNAME").
-QStringList DetailValues(const ReportRunner& runner, const FieldLookup& field,
-                         const QHash<QString, QString>& emptyTexts = {});
-
-// Appends the "D" row and accumulates the calc-word columns into levels 0
-// to the key field count. Each group's MIN and MAX start at its first value.
+// Appends the "D" row of the record FIELD looks at and accumulates the
+// calc-word columns into levels 0 to the key field count. EMPTYTEXTS gives
+// the text of a single-field column whose value is empty (by field name,
+// such as "CPNAME"). Each group's MIN and MAX start at its first value.
 void AddDetailRow(ReportRunner& runner, const FieldLookup& field, const QHash<QString, QString>& emptyTexts = {});
 
 // The mask a subtotal column prints its accumulator with.

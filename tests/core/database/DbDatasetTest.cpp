@@ -12,8 +12,6 @@ struct DsEnv : ItemsDataset {
     QStringList errors;
 
     DsEnv() { QObject::connect(&ds, &DbDataset::errorOccurred, [this](const QString& m) { errors << m; }); }
-
-    QString shown(int row, const QString& field) const { return DbDataset::displayText(ds.fields()[ds.fieldIndex(field)], ds.value(row, field)); }
 };
 
 } // namespace

@@ -243,7 +243,7 @@ TEST_F(FetchRuns, AnInterruptedRunStoresOnlyWholeLoginsAndFails)
             return route(what);
         };
         auto before = fake->beforeScript;
-        fake->beforeScript = [this, before, &ending](const QString& code) {
+        fake->beforeScript = [before, &ending](const QString& code) {
             before(code);
             if (code.contains(U("pageNo=2")))
                 ending = true;

@@ -59,7 +59,6 @@ protected:
         w->LoadRows();
         return w;
     }
-    QStringList flags() { return udb.rows(U("select CARNO,UTIME,FLAG1,FLAG2,FLAG3 from USEHIST order by CARNO,UTIME")); }
     // Summary rows as caption|count|amount, as shown.
     static QStringList summary(DriverFlagEditor& w)
     {

@@ -37,13 +37,6 @@ struct PrintedPage {
                 out << o.text;
         return out;
     }
-    const Op* find(const QString& text) const
-    {
-        for (const Op& o : texts)
-            if (o.text == text)
-                return &o;
-        return nullptr;
-    }
 };
 
 TicketRecord Record(const QString& car, int date, qint64 price = 1500)
