@@ -43,7 +43,7 @@ struct Passage {
 QString cardOf(int c) { return QStringLiteral("1000000000000%1").arg(c, 3, 10, QLatin1Char('0')); }
 QString gateName(int g) { return QStringLiteral("ゲート%1").arg(g, 4, 10, QLatin1Char('0')); }
 
-// Rows of every card on the first Days days, sorted as a fetch delivers them.
+// Rows of every card on the first `days` days, sorted as a fetch delivers them.
 QList<Passage> passages(int total, int days, unsigned seed, int cards = kCards)
 {
     std::mt19937 rnd(seed);

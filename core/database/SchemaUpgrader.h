@@ -67,7 +67,7 @@ private:
 
     bool ColumnExists(const QString& table, const QString& column) const;
     bool IndexExists(const QString& index) const;
-    // Adds Column to USEHIST when missing; true when it was added now.
+    // Adds `column` to USEHIST when missing; true when it was added now.
     bool AddUsehistColumn(const QString& column, const QString& type);
     // Gives the rows still without a value the column's start value, so
     // that a step cut short between its alter and its fill completes when

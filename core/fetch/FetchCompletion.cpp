@@ -138,7 +138,7 @@ bool sameText(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// The same card's vehicle on the same exit date in this fetch; DayCars is
+// The same card's vehicle on the same exit date in this fetch; `dayCars` is
 // sorted, so the first entry of that day.
 QString vehicleOnSameDay(const QList<DayCar>& dayCars, const QString& card, const QString& date)
 {

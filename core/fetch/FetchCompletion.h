@@ -23,8 +23,8 @@ struct FetchCompletionResult {
 // supplied.
 QString SuppliedVehicleMark();
 
-// Completes the fetched rows in place. CardFilter is the card filter of the
-// fetch run (card numbers, "dummy", or empty for none). Rows with an
+// Completes the fetched rows in place. `cardFilter` is the card filter of
+// the fetch run (card numbers, "dummy", or empty for none). Rows with an
 // unmasked card are never tested against the filter. Throws DbError.
 FetchCompletionResult CompleteFetchedRows(FetchedUsageRows& rows, const QStringList& cardFilter,
                                           QSqlDatabase db);

@@ -30,8 +30,8 @@ struct RoadCodes {
     }
 };
 
-// Name without a trailing "本線", "接続", "第一" … "第十" (4 bytes); empty when
-// Name is blank, at most 4 bytes long or has none of those endings.
+// `name` without a trailing "本線", "接続", "第一" … "第十" (4 bytes); empty
+// when `name` is blank, at most 4 bytes long or has none of those endings.
 QString StripIcSuffix(const QString& name);
 
 // Text for a LIKE pattern that matches only itself under "escape '\'".
@@ -46,13 +46,13 @@ public:
 
     // Road code and company code for a record with these gates, as
     // `CsvQuote` values each followed by ","; empty when nothing is found.
-    // Only usage records with UDATE before Date (yyyymmdd) are consulted.
+    // Only usage records with UDATE before `date` (yyyymmdd) are consulted.
     // Throws DbError.
     QString FindRoadAndCompany(const QString& entryIC, const QString& exitIC, int date);
     RoadCodes FindRoad(const QString& entryIC, const QString& exitIC, int date);
 
-    // Road and company of the first gate of Table ("ICMAS" or "ORICMAS",
-    // ordered by code) whose name equals Name (no wildcard); the result
+    // Road and company of the first gate of `table` ("ICMAS" or "ORICMAS",
+    // ordered by code) whose name equals `name` (no wildcard); the result
     // text as above. Empty for a blank name or another table.
     QString LookupIcRoad(const QString& table, const QString& name);
 

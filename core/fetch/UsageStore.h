@@ -55,7 +55,7 @@ public:
 
     explicit UsageStore(QSqlDatabase db);
 
-    // Stores the fetched rows in one transaction. StartDate
+    // Stores the fetched rows in one transaction. `startDate`
     // (yyyymmdd, the first day of the fetch period) bounds the usage history
     // that road inference consults. Throws DbError with
     // UsageStoreFailedText() and the engine's text; nothing of the fetch is

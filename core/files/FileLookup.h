@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The path of the file Name in Folder; an exact match wins, else the first
+// The path of the file `name` in `folder`; an exact match wins, else the first
 // name (in sorted order) that differs only in letter case. Empty when there
 // is none.
 QString FindFileIgnoringCase(const QString& folder, const QString& name);

@@ -10,21 +10,22 @@
 // top byte) and black.
 constexpr quint32 kBareColorFlag = 0x02000000u;
 
-// The first usable folder of the chain: Folder1, else Folder2
+// The first usable folder of the chain: `folder1`, else `folder2`
 // (each created with its missing parents when it does not exist), else an
-// existing Folder3 (never created). An empty candidate ends the chain (an
-// empty Folder1 skips Folder2 and Folder3; an empty Folder2 skips Folder3).
+// existing `folder3` (never created). An empty candidate ends the chain (an
+// empty `folder1` skips `folder2` and `folder3`; an empty `folder2` skips
+// `folder3`).
 // The last resort is the user's home folder (QDir::homePath()). A
 // candidate is returned as it was given.
 QString SelectDataFolder(const QString& folder1, const QString& folder2,
                          const QString& folder3);
 
-// Fills List with the paths of the files under Folder (Folder itself and
-// all its sub-folders, breadth-first, each folder's entries by name) that
-// match Mask, and returns how many there are; -1 (and an empty list) when
-// Folder is not an existing folder.
+// Fills `list` with the paths of the files under `folder` (the folder itself
+// and all its sub-folders, breadth-first, each folder's entries by name)
+// that match `mask`, and returns how many there are; -1 (and an empty list)
+// when `folder` is not an existing folder.
 //
-// Mask: empty gives "*.*"; "*.x" stays; ".x" becomes "*.x"; a mask without
+// `mask`: empty gives "*.*"; "*.x" stays; ".x" becomes "*.x"; a mask without
 // "." becomes "*." + mask; anything else stays. Masks match with "*" and
 // "?" wildcards, ASCII case ignored, a trailing ".*" also matching names
 // without extension (so "*.*" matches every name).

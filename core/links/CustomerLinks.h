@@ -72,7 +72,7 @@ public:
     static const QString DefaultPassword;
 
     // LOCAL is the program's own database; the rest come from section
-    // "Original" (RDBMS, DataBase, UserID, Password).
+    // "Original" (keys RDBMS, DataBase, UserID, Password).
     CargoLineLink(QSqlDatabase local, QString rdbms, QString database, QString userId, QString password);
 
     // An open connection is re-used. False with an empty ErrorText() when
@@ -85,7 +85,7 @@ public:
     void ImportGroups();
     void ImportDrivers();
 
-    // Kind "ETC", "CAR", "GRP", "DRV" (outside values) and "CODE", "NAME"
+    // `kind` "ETC", "CAR", "GRP", "DRV" (outside values) and "CODE", "NAME"
     // (master values); any other kind leaves the value unchanged.
     static QString NormalizeOutsideValue(const QString& kind, const QString& value);
     static QString NormalizeMasterValue(const QString& kind, const QString& value);
@@ -100,7 +100,7 @@ private:
 class OracleCardLink : public CustomerLink {
 public:
     // LOCAL is the program's own database; the rest come from section
-    // "Original" (DataBase, UserID, Password; no defaults).
+    // "Original" (keys DataBase, UserID, Password; no defaults).
     OracleCardLink(QSqlDatabase local, QString database, QString userId, QString password);
 
     // Closes and reopens the Oracle connection; the missing QOCI driver is
@@ -113,7 +113,7 @@ public:
     void ImportCards();
     void ImportGroups();
 
-    // Kind "ETC", "CAR", "GRP" (outside values) and "CODE", "NAME".
+    // `kind` "ETC", "CAR", "GRP" (outside values) and "CODE", "NAME".
     static QString NormalizeOutsideValue(const QString& kind, const QString& value);
     static QString NormalizeMasterValue(const QString& kind, const QString& value);
 

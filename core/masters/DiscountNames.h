@@ -19,9 +19,9 @@ public:
     // built-in lines.
     void LoadDiscountNames();
 
-    // The name of Code: the value of the first line whose name equals Code
-    // ignoring letter case, untrimmed; the empty text when Code trims to
-    // empty or has no line. Loads the list on first use.
+    // The name of `code`: the value of the first line whose name equals
+    // `code` ignoring letter case, untrimmed; the empty text when `code`
+    // trims to empty or has no line. Loads the list on first use.
     QString GetDiscountName(const QString& code);
 
     bool IsEmpty() const { return entries_.isEmpty(); }

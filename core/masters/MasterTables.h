@@ -1,10 +1,11 @@
 // The eight master tables of the local database: service logins, cards and
 // vehicles, drivers, groups, road companies, roads, toll gates and
-// nonFinite toll-gate names. Each is an editable dataset; after each posted
-// row a check looks for bad values and collapses duplicates of the row's key
-// into one row, and says what the user must hear through CheckWarning() or
-// CheckFailed(). Also how a range-list entry gives back its code, and what
-// the index-order choices and delete-all's CSV backup are made of.
+// toll-gate names not yet in the road master. Each is an editable dataset;
+// after each posted row a check looks for bad values and collapses
+// duplicates of the row's key into one row, and says what the user must
+// hear through CheckWarning() or CheckFailed(). Also how a range-list entry
+// gives back its code, and what the index-order choices and delete-all's
+// CSV backup are made of.
 #pragma once
 
 #include "core/database/DbDataset.h"

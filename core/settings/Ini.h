@@ -41,7 +41,7 @@
 #include <QPair>
 #include <QString>
 
-// Path of ProgramIni for Folder (see above).
+// Path of ProgramIni for `folder` (see above).
 QString ProgramIniPath(const QString& folder);
 // Test hook: the base name of the file ("tolvex" gives "tolvex.ini"); the
 // empty text (the start value) takes the executable's file name.

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Name when it is a valid colour name or number, else Default.
+// `name` when it is a valid colour name or number, else `def`.
 QString CheckColorName(const QString& name, const QString& def);
 // The colour of a colour name or number (clWindow, clBlack, 123, $00DBDBDB);
 // false when it is none.

@@ -11,8 +11,8 @@ QString CsvQuote(const QString& s);
 QString CsvQuoteEntry(const QString& s);
 // Values joined as CsvQuote(v) + "," each: one line of the program's CSV.
 QString CsvLine(const QStringList& values);
-// Field N (1-based) of Line with every double quote removed; the empty text
-// when Line is empty, has fewer than N fields or N is below 1. Plain lines
+// Field `n` (1-based) of `line` with every double quote removed; the empty
+// text when `line` is empty, has fewer than `n` fields or `n` is below 1. Plain lines
 // (a b,c) and quoted lines ("a b","c",) give the same fields.
 QString CsvField(const QString& line, int n);
 // Comma text split into its values:
@@ -28,15 +28,15 @@ QStringList CommaTextSplit(const QString& text, bool* unclosed = nullptr);
 // an item without "=" is all name and has the empty value.
 QString CommaTextName(const QString& item);
 QString CommaTextValue(const QString& item);
-// S cut into pieces of at most Width bytes, each in CSV form with its comma;
-// a piece whose next character would straddle byte Width is cut before it
-// and padded with one blank. Field 1 of the result is S cut to Width bytes
-// without splitting a character. Width 1 takes a double-byte character
-// whole (a 2-byte piece) so that the cut always ends; Width below 1 counts
-// as 1.
+// `s` cut into pieces of at most `width` bytes, each in CSV form with its
+// comma; a piece whose next character would straddle byte `width` is cut
+// before it and padded with one blank. Field 1 of the result is `s` cut to
+// `width` bytes without splitting a character. `width` 1 takes a
+// double-byte character whole (a 2-byte piece) so that the cut always ends;
+// `width` below 1 counts as 1.
 QString CsvSplitFixed(const QString& s, int width);
-// S cut to at most Width bytes without splitting a character (field 1 of
-// CsvSplitFixed), with "~" for double quotes as that form has.
+// `s` cut to at most `width` bytes without splitting a character (field 1
+// of CsvSplitFixed), with "~" for double quotes as that form has.
 QString CutToBytes(const QString& s, int width);
 
 // Scrambles a plain line or unscrambles a scrambled one (bytes of the

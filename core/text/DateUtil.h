@@ -30,8 +30,8 @@ DateTimeValue YmdToDate(int ymd);
 // the number picture "####/##/##" (*tried, the text named by the error) and
 // read as year/month/day (each part digits, the year as written, 1..9999).
 bool TryYmdToQDate(qint64 ymd, QDate* date, QString* tried = nullptr);
-// Last day of Ymd's month (a six-digit yyyymm is its first day), formatted
-// with Fmt and read back as an integer; Ymd unchanged when a part is 0.
+// Last day of `ymd`'s month (a six-digit yyyymm is its first day), formatted
+// with `fmt` and read back as an integer; `ymd` unchanged when a part is 0.
 int YmdMonthEnd(int ymd, const QString& fmt = QStringLiteral("yyyymmdd"));
 // Date moved by whole years, months (clamping the day) and days; raises
 // ConversionError "日付に変換できない値が渡されました" outside years 1..9999.

@@ -19,7 +19,7 @@ namespace {
 
 QString Stars(int width) { return QString(width, u'*'); }
 
-// Right-aligned in Width bytes, upper-cased; a text that does not fit is
+// Right-aligned in `width` bytes, upper-cased; a text that does not fit is
 // replaced by "*" over the whole field instead of losing leading characters.
 QString FitField(const QString& text, int width)
 {

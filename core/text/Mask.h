@@ -18,12 +18,12 @@
 
 #include <QString>
 
-// Integer through a mask. ExtraWidth widens number and amount fields.
+// Integer through a mask. `extraWidth` widens number and amount fields.
 QString FormatByMask(const QString& mask, qint32 value, int extraWidth = 0);
 // Float through a mask. Raises ConversionError ("'%s' は日付ではありません")
 // for an invalid yyyymmdd value under a date picture.
 QString FormatFloatByMask(const QString& mask, double value);
-// "h:mm" of a minute count; empty for 0 unless ShowZero. A negative count
+// "h:mm" of a minute count; empty for 0 unless `showZero`. A negative count
 // is written with one "-" in front of the h:mm of its magnitude.
 QString MinutesToHMM(int minutes, bool showZero);
 

@@ -3,16 +3,16 @@
 
 #include <QString>
 
-// S read as a float, tolerating thousands separators and units; Default
+// `s` read as a float, tolerating thousands separators and units; `def`
 // when nothing reads.
 double StrToFloatDefEx(const QString& s, double def);
-// True when S (blanks around allowed) reads as a float: optional sign,
+// True when `s` (blanks around allowed) reads as a float: optional sign,
 // digits, "." decimal point, optional exponent. The value goes to *out.
 bool TryReadFloat(const QString& s, double* out);
-// S read as a 32-bit integer: an optional sign and digits, nothing else
-// (leading blanks allowed when skipBlanks); false when it is not one.
+// `s` read as a 32-bit integer: an optional sign and digits, nothing else
+// (leading blanks allowed when `skipBlanks`); false when it is not one.
 bool ReadInt32(const QString& s, int* out, bool skipBlanks = false);
-// X truncated toward zero; raises ConversionError outside 32 bits.
+// `x` truncated toward zero; raises ConversionError outside 32 bits.
 int FloatToIntText(double x);
-// Pi with N decimals.
+// Pi with `n` decimals.
 double PiValue(int n);

@@ -35,7 +35,7 @@ QString RangeErrorText(const QString& fieldName, const QString& detail);
 // a number that is none gives FloatErrorText as the detail.
 QString SqlValue(const QString& fieldName, const QString& kind, const QString& value);
 
-// One SQL condition text "(...) " or the empty text. Kind "C" (character,
+// One SQL condition text "(...) " or the empty text. `kind` "C" (character,
 // right-trimmed, quoted), "S" (string, quoted as is) or "N" (number). Every
 // value, every item of an IN / NOT IN list too, goes in through SqlValue,
 // so a value that is no number or too long never reaches the text. An "N"

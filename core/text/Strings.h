@@ -6,22 +6,23 @@
 
 #include <QString>
 
-// Number of Windows-31J bytes of S.
+// Number of Windows-31J bytes of `s`.
 int StrByteLen(const QString& s);
-// 1-based byte position of the first SubStr in S; 0 when absent or when
-// either text is empty. The search ends at the first NUL.
+// 1-based byte position of the first `subStr` in `s`; 0 when absent or
+// when either text is empty. The search ends at the first NUL.
 int StrFind(const QString& subStr, const QString& s);
-// The first / last N bytes of S (whole characters within N bytes).
+// The first / last `n` bytes of `s` (whole characters within `n` bytes).
 QString StrLeftN(const QString& s, int n);
 QString StrRightN(const QString& s, int n);
-// S without every span from a StartMark through the next EndMark.
+// `s` without every span from a `startMark` through the next `endMark`.
 QString DeleteBetween(const QString& s, const QString& startMark, const QString& endMark);
-// S with Old replaced by New until no further replacement happens (one pass
-// when New contains Old, so that it always ends).
+// `s` with `oldText` replaced by `newText` until no further replacement
+// happens (one pass when `newText` contains `oldText`, so that it always
+// ends).
 QString ReplaceAll(const QString& s, const QString& oldText, const QString& newText);
-// S without blanks and full-width spaces, trimmed.
+// `s` without blanks and full-width spaces, trimmed.
 QString RemoveAllSpaces(const QString& s);
-// S without trailing blanks and full-width spaces; inner runs of blanks come
+// `s` without trailing blanks and full-width spaces; inner runs of blanks come
 // back as full-width spaces.
 QString TrimRightZen(const QString& s);
 // Trimming of U+0000..U+0020 at the ends named.
@@ -30,13 +31,13 @@ QString TrimLeftCtl(const QString& s);
 QString TrimRightCtl(const QString& s);
 // ASCII letters upper-cased, character by character.
 QString UpperAscii(const QString& s);
-// S filled on the left with Ch up to Width bytes.
+// `s` filled on the left with `ch` up to `width` bytes.
 QString PadLeftChar(QChar ch, const QString& s, int width);
-// S filled on the left with blanks (zeros) to Width bytes, upper-cased, then
-// its last Width bytes when Width > 0.
+// `s` filled on the left with blanks (zeros) to `width` bytes, upper-cased,
+// then its last `width` bytes when `width` > 0.
 QString PadLeftUpper(const QString& s, int width);
 QString PadLeftZero(const QString& s, int width);
-// Only 0-9, "." and "-" of S; Drop (a non-digit character) removed too.
+// Only 0-9, "." and "-" of `s`; `drop` (a non-digit character) removed too.
 QString KeepNumeric(const QString& s, const QString& drop = QString());
-// Only the ASCII letters of S; then every character of Drop removed.
+// Only the ASCII letters of `s`; then every character of `drop` removed.
 QString KeepLetters(const QString& s, const QString& drop = QString());

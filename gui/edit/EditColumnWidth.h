@@ -1,5 +1,5 @@
 // The width of an edit window's grid column.
 #pragma once
 
-// Pixel width of a grid column for Chars characters at FontSize points.
+// Pixel width of a grid column for `chars` characters at `fontSize` points.
 int CalcColumnWidth(int chars, int fontSize);

@@ -18,9 +18,10 @@ public:
     using DbGetter = std::function<QSqlDatabase()>;
     using FolderGetter = std::function<QString()>;
 
-    // Db: the connection to use (asked on every action). SaveFolder: the
-    // main window's Ed_SaveD text, the preferred backup folder. FallbackFolder
-    // (the data folder): the backup folder when that one does not exist.
+    // `db`: the connection to use (asked on every action). `saveFolder`: the
+    // main window's Ed_SaveD text, the preferred backup folder.
+    // `fallbackFolder` (the data folder): the backup folder when that one
+    // does not exist.
     HistoryPurgeDialog(DbGetter db, FolderGetter saveFolder, QString fallbackFolder, QWidget* parent = nullptr);
     HistoryPurgeDialog(QSqlDatabase db, FolderGetter saveFolder, QString fallbackFolder, QWidget* parent = nullptr);
 

@@ -21,7 +21,7 @@ public:
     std::function<std::optional<QString>(const QString&)> router;
     QMap<QString, Page> pages;
     QStringList opened;         // page names in the order they were opened
-    QStringList calls;          // setInnerText / setAttribute / option calls
+    QStringList calls;          // setInnerTextById / setAttributeByTag / setOptionAttribute calls
     QString current;
     bool stuck = false;         // a load that never finishes
     std::function<void()> onComplete;

@@ -36,7 +36,7 @@ public:
 
     struct Card {
         QString number;  // the full card number
-        QString label;   // as the page shows it; empty: the number, masked when maskCardNumbers
+        QString label;   // as the page shows it; empty: the number, masked after setMaskCardNumbers(true)
     };
 
     // One toll passage of a statement.
@@ -89,7 +89,7 @@ public:
     bool isListening() const;
     quint16 port() const;
     QString baseUrl() const;   // http://127.0.0.1:<port>
-    // The top page; the never-answering one when topPageHangs is set.
+    // The top page; the never-answering one after setTopPageHangs(true).
     QString topUrl() const;
     QString loginUrl() const;
 

@@ -51,7 +51,7 @@ public:
         CloseFirebird(connection);
     }
 
-    // Records every schema step as done in DataFolder, as running them would.
+    // Records every schema step as done in `dataFolder`, as running them would.
     static void recordSchemaSteps(const QString& dataFolder)
     {
         DiscountNameList names;

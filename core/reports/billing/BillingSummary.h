@@ -108,6 +108,6 @@ QString BillingTitle();
 QString BillingPeriodText(int year, int month);
 
 // The month's cards from the usage history: every record whose UDATE lies
-// in that month, summed per ETCCARD and ordered by it. Year and month
-// outside the window's ranges are brought into them. Throws DbError.
+// in that month, summed per ETCCARD and ordered by it. `year` and
+// `month` outside the window's ranges are brought into them. Throws DbError.
 BillingSummary LoadBillingSummary(const QSqlDatabase& db, int year, int month);

@@ -8,7 +8,7 @@
 
 namespace reports {
 
-// One condition "(...) " or the empty text. Kind "C" and "DT" are quoted,
+// One condition "(...) " or the empty text. `kind` "C" and "DT" are quoted,
 // "N" keeps its digits, "." and "-" and must then be a plain number; both
 // bounds go through SqlValue, so a number that is none or a text longer
 // than its column raises ConversionError naming the range. Two "N" bounds
