@@ -276,7 +276,8 @@ DbCheckResult DatabaseCheck::run()
         version.clear();
 
     if (version == QLatin1String("1.5") || version == QLatin1String("2.0")) {
-        const QString instructions = QDir::cleanPath(state_.DataFolder) + QLatin1Char('/') + QLatin1String(kUpgradeInstructionsFileName);
+        const QString instructions =
+            QDir::cleanPath(state_.DataFolder) + QLatin1Char('/') + QLatin1String(kUpgradeInstructionsFileName);
         if (state_.UnattendedRun) {
             platform::notifier().warning(QStringLiteral("新しいﾃﾞｰﾀﾍﾞｰｽへの入替が必要です、手順書(") + instructions
                                          + QStringLiteral(")を確認願います。"));

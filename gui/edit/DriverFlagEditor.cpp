@@ -223,9 +223,9 @@ bool DriverFlagEditor::LoadRows()
 
     if (Qr_USEHIST->isEditing() && !Qr_USEHIST->applyPending())
         return false;
-    const QList<DbField> fields = RecordGridFields(DbField::lookup(QStringLiteral("_DRVERNM"), QString(), 0,
-                                                                   QStringLiteral("DRIVER"), Tb_ENTDRVE,
-                                                                   QStringLiteral("DRVERCD"), QStringLiteral("DRVERNM")));
+    const QList<DbField> fields =
+        RecordGridFields(DbField::lookup(QStringLiteral("_DRVERNM"), QString(), 0, QStringLiteral("DRIVER"), Tb_ENTDRVE,
+                                         QStringLiteral("DRVERCD"), QStringLiteral("DRVERNM")));
     params_ = filter.params;
     if (!OpenRecords(fields, UsageRecordSql(columns_, {}, w), params_))
         return false;

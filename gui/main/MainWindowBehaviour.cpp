@@ -148,7 +148,8 @@ MainWindowBehaviour::~MainWindowBehaviour() = default;
 
 QList<QLabel*> MainWindowBehaviour::LinkLabels() const
 {
-    return {main_.Lb_Link1, main_.Lb_Link2, main_.Lb_Link3, main_.Lb_LinkFB, main_.Lb_LinkAdobe, main_.Lb_PgmSite, main_.Lb_PgmMail};
+    return {main_.Lb_Link1, main_.Lb_Link2, main_.Lb_Link3, main_.Lb_LinkFB, main_.Lb_LinkAdobe, main_.Lb_PgmSite,
+            main_.Lb_PgmMail};
 }
 
 // ---- other windows ------------------------------------------------------------------
@@ -423,9 +424,9 @@ void MainWindowBehaviour::Tv_ConfigClick()
 void MainWindowBehaviour::Ck_ProxyClick()
 {
     const bool on = main_.Ck_Proxy->isChecked();
-    for (QWidget* c : std::initializer_list<QWidget*>{main_.Lb_P_Host, main_.Ed_P_Host, main_.Lb_P_HostTx, main_.Lb_P_Port,
-                                                      main_.Ed_P_Port, main_.Lb_P_User, main_.Ed_P_User, main_.Lb_P_Pass,
-                                                      main_.Ed_P_Pass, main_.Lb_P_AuthTx})
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             main_.Lb_P_Host, main_.Ed_P_Host, main_.Lb_P_HostTx, main_.Lb_P_Port, main_.Ed_P_Port, main_.Lb_P_User,
+             main_.Ed_P_User, main_.Lb_P_Pass, main_.Ed_P_Pass, main_.Lb_P_AuthTx})
         c->setVisible(on);
 }
 
@@ -433,9 +434,9 @@ void MainWindowBehaviour::Ck_PDFGetClick()
 {
     const bool on = main_.Ck_PDFGet->isChecked();
     for (QWidget* c : std::initializer_list<QWidget*>{
-             main_.Lb_PDFSaveD, main_.Ed_PDFSaveD, main_.Bt_PDFSaveD, main_.Lb_PDFSvLvl, main_.Rb_PDFSvLvlN, main_.Rb_PDFSvLvlD,
-             main_.Rb_PDFSvLvlC, main_.Rb_PDFSvLvlE, main_.Lb_PDFFn, main_.Rb_PDFFnDC, main_.Rb_PDFFnDE, main_.Rb_PDFFnCD,
-             main_.Rb_PDFFnED, main_.Ck_PDFFnIC, main_.Bt_PDF_OpenDir})
+             main_.Lb_PDFSaveD, main_.Ed_PDFSaveD, main_.Bt_PDFSaveD, main_.Lb_PDFSvLvl, main_.Rb_PDFSvLvlN,
+             main_.Rb_PDFSvLvlD, main_.Rb_PDFSvLvlC, main_.Rb_PDFSvLvlE, main_.Lb_PDFFn, main_.Rb_PDFFnDC,
+             main_.Rb_PDFFnDE, main_.Rb_PDFFnCD, main_.Rb_PDFFnED, main_.Ck_PDFFnIC, main_.Bt_PDF_OpenDir})
         c->setVisible(on);
 }
 

@@ -60,7 +60,8 @@ void RoadMasterTab::Filter(DbDataset* dataset, const QString& table, const QStri
 
 void RoadMasterTab::Cb_CORPMASChange()
 {
-    Filter(main_.Masters().Tbl_ROADMAS, QStringLiteral("ROADMAS"), main_.Cb_CORPMAS->currentText(), QStringLiteral("RDCORP"));
+    Filter(main_.Masters().Tbl_ROADMAS, QStringLiteral("ROADMAS"), main_.Cb_CORPMAS->currentText(),
+           QStringLiteral("RDCORP"));
 }
 
 void RoadMasterTab::Cb_ROADMASChange()

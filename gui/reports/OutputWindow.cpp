@@ -311,7 +311,8 @@ void OutputWindow::Rb_P_v24Click()
     Cb_K2_Val->clear();
     Cb_K2_Sel->addItem(QStringLiteral("---"));
     Cb_K2_Val->addItem(QString());
-    const QStringList lines = reports::OutputDesignCopy(main_.DesignLines(), main_.State().ProductCode, main_.ColouredRows());
+    const QStringList lines =
+        reports::OutputDesignCopy(main_.DesignLines(), main_.State().ProductCode, main_.ColouredRows());
     reports::OutputCriteria c = Criteria();
     c.secondKey.clear();
     for (const auto& [title, field] :
@@ -409,7 +410,8 @@ void OutputWindow::RunReport(const QString& mode)
             reports::OutputRunSetup setup;
             setup.productCode = main_.State().ProductCode;
             setup.dataFolder = folder;
-            setup.designLines = reports::OutputDesignCopy(main_.DesignLines(), main_.State().ProductCode, main_.ColouredRows());
+            setup.designLines =
+                reports::OutputDesignCopy(main_.DesignLines(), main_.State().ProductCode, main_.ColouredRows());
             setup.spoolDump = main_.State().DebugMode;
             // The ticket format: the template cell in a 3 x 3 grid, with the
             // user's address and name from the main window.

@@ -623,7 +623,8 @@ void DataGrid::UpdateFrozenGeometry()
     if (!frozen_ || frozen_->isHidden())
         return;
     const int headerHeight = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
-    if (frozen_->horizontalHeader()->height() != headerHeight || frozen_->horizontalHeader()->minimumHeight() != headerHeight)
+    if (frozen_->horizontalHeader()->height() != headerHeight
+        || frozen_->horizontalHeader()->minimumHeight() != headerHeight)
         frozen_->horizontalHeader()->setFixedHeight(headerHeight);
     const QRect vp = viewport()->geometry();
     frozen_->setGeometry(vp.x(), vp.y() - headerHeight, std::min(FrozenWidth(), vp.width()),

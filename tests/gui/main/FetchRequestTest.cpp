@@ -169,7 +169,8 @@ TEST_F(FetchRequests, SwitchesAndWindowGiveTheSameRequestAndMessages)
         auto w = start(QStringList{U("/R")} + c.args);
         ASSERT_TRUE(w->State().UnattendedRun);
 
-        const FetchRequest fromSwitches = FetchRequestFromSwitches(w->State(), Clock::Today(), MasterTablesBinding::RangeCodesOf(*w));
+        const FetchRequest fromSwitches =
+            FetchRequestFromSwitches(w->State(), Clock::Today(), MasterTablesBinding::RangeCodesOf(*w));
         type(*w, c.typed);
         const FetchRequest fromWindow = FetchRequestFromWindow(*w, w->State().Options.exactValid);
 
