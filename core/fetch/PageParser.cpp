@@ -10,13 +10,19 @@
 
 #include <QDate>
 #include <QDir>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -168,23 +174,22 @@ QString CleanCellText(const QString& cellHtml)
 
 namespace {
 
-// Which characters a line holds, as bits: a..z (either case), some signs,
-// the kanji of the words, NUL, and any character above the blank. Taking
-// characters off again ("&nbsp;") leaves their bits: a line can only hold a
-// word whose bits it has, so most lines are never searched for most words.
+// Which characters a line may hold, as bits: a..z (either case), some signs,
+// the kanji of the words and NUL. A line can only hold a word whose bits it
+// has, so most lines are never searched for most words.
 constexpr quint64 kLetter(char c) { return quint64(1) << (c - 'a'); }
 constexpr quint64 kDigit2 = quint64(1) << 26;
 constexpr quint64 kLess = quint64(1) << 27;
 constexpr quint64 kSlash = quint64(1) << 28;
 constexpr quint64 kEquals = quint64(1) << 29;
 constexpr quint64 kUnderscore = quint64(1) << 30;
-constexpr quint64 kAboveBlank = PageReading::kAboveBlankBit;
+constexpr quint64 kAsciiBits = (quint64(1) << 31) - 1; // the letters and signs above
 constexpr quint64 kTsugi = quint64(1) << 33;   // 次
 constexpr quint64 kPage = quint64(1) << 34;    // 頁
 constexpr quint64 kMei = quint64(1) << 35;     // 明
 constexpr quint64 kNul = quint64(1) << 36;
-// Not a character of a line: an ASCII character the normalisation acts on.
-constexpr quint64 kSpecialAscii = quint64(1) << 39;
+// While a line is read: it holds one of the anchor letters (below).
+constexpr quint64 kAnchorSeen = quint64(1) << 37;
 
 constexpr quint64 bitsOf(char c)
 {
@@ -210,14 +215,16 @@ constexpr quint64 bitsOf(const char* word)
     return s;
 }
 
-inline quint64 bitsOfWide(char16_t c)
+// The anchor letters h, k, o and p: every word the parsers look for but
+// "meisaivalue" and "</table" holds one, and the cells of a statement table
+// hold none. The letters of a line without them are not told apart (all
+// but the anchors may be there); those of the other lines are.
+constexpr quint64 kAnchors = bitsOf("hkop");
+
+inline bool isAnchor(char16_t c)
 {
-    switch (c) {
-    case u'次': return kAboveBlank | kTsugi;
-    case u'頁': return kAboveBlank | kPage;
-    case u'明': return kAboveBlank | kMei;
-    default: return kAboveBlank;
-    }
+    c |= 0x20;
+    return c == u'h' || c == u'k' || c == u'o' || c == u'p';
 }
 
 // The bits of each ASCII character.
@@ -225,14 +232,30 @@ struct CharTable {
     quint64 bits[128] = {};
     constexpr CharTable()
     {
-        bits[0] = kNul;
         for (int c = 0x21; c < 128; ++c)
-            bits[c] = kAboveBlank | bitsOf(char(c));
-        for (char c : {'&', ';', '\t', '\0', '>', '\r', '\n'})
-            bits[int(c)] |= kSpecialAscii;
+            bits[c] = bitsOf(char(c));
     }
 };
 constexpr CharTable kChars;
+
+// The letters and signs of [p, e), as bits.
+quint64 asciiBits(const char16_t* p, const char16_t* e)
+{
+    quint64 bits = 0;
+    for (; p < e; ++p)
+        bits |= kChars.bits[*p < 0x80 ? *p : 0];
+    return bits;
+}
+
+inline quint64 bitsOfWide(char16_t c)
+{
+    switch (c) {
+    case u'次': return kTsugi;
+    case u'頁': return kPage;
+    case u'明': return kMei;
+    default: return 0;
+    }
+}
 
 // What the normalisation does with each character above ASCII: most are
 // copied as they are; those the code page cannot hold become "?";
@@ -255,6 +278,61 @@ const quint8* characterClasses()
     return classes.data();
 }
 
+// A special character: one the normalisation or the line splitting acts on,
+// that is one above ASCII, a control character up to CR (NUL, TAB, LF and
+// CR among them), "&", ";" or ">". The others are copied as they are.
+inline bool isSpecial(char16_t c)
+{
+    return c < 0x0E || c >= 0x80 || c == u'&' || c == u';' || c == u'>';
+}
+
+// The page is read in blocks of this many characters.
+constexpr qsizetype kBlock = 16;
+
+// The special characters and the anchor letters of a block, one bit each.
+struct BlockBits {
+    quint32 special = 0;
+    quint32 anchors = 0;
+};
+
+// Copies the n characters at p (n at most kBlock) to `to`; their bits.
+inline BlockBits copyTail(const char16_t* p, char16_t* to, qsizetype n)
+{
+    BlockBits bits;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = p[k];
+        to[k] = c;
+        bits.special |= quint32(isSpecial(c)) << k;
+        bits.anchors |= quint32(c < 0x80 && isAnchor(c)) << k;
+    }
+    return bits;
+}
+
+// Copies the kBlock characters at p to `to`; their bits.
+inline BlockBits copyBlock(const char16_t* p, char16_t* to)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), b);
+    // Packed into bytes: a character from 0x100 up becomes 0xFF, or 0 from
+    // 0x8000 up, and like those from 0x80 to 0xFF it then reads as a control
+    // character under a signed compare.
+    const __m128i c = _mm_packus_epi16(a, b);
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(c, _mm_set1_epi8(0x0E)), _mm_cmpeq_epi8(c, _mm_set1_epi8('&'))),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(';')), _mm_cmpeq_epi8(c, _mm_set1_epi8('>'))));
+    const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+    const __m128i anchor = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('h')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('k'))),
+        _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('o')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('p'))));
+    return {quint32(_mm_movemask_epi8(special)), quint32(_mm_movemask_epi8(anchor))};
+#else
+    return copyTail(p, to, kBlock);
+#endif
+}
+
 // The text at p begins with the n characters of `word`, its ASCII letters
 // in either case (the word is written in lower case).
 inline bool wordAt(const char16_t* p, const char16_t* end, const char* word, qsizetype n)
@@ -269,6 +347,30 @@ inline bool wordAt(const char16_t* p, const char16_t* end, const char* word, qsi
             return false;
     }
     return true;
+}
+
+// Four characters of a word as one 64-bit value (the first in the low
+// bits), with the bits that turn its letters to lower case.
+struct Quad {
+    quint64 value = 0;
+    quint64 lower = 0;
+};
+
+constexpr Quad quad(const char* word)
+{
+    Quad q;
+    for (int k = 0; k < 4; ++k) {
+        q.value |= quint64(quint8(word[k])) << (16 * k);
+        if (word[k] >= 'a' && word[k] <= 'z')
+            q.lower |= quint64(0x20) << (16 * k);
+    }
+    return q;
+}
+
+// The four characters at p are those of q, letters in either case.
+inline bool quadAt(const char16_t* p, Quad q)
+{
+    return (qFromLittleEndian<quint64>(p) | q.lower) == q.value;
 }
 
 // The text at p is `word`, letter case as written.
@@ -296,44 +398,45 @@ bool holds(const char16_t* b, const char16_t* e, const char* word, qsizetype n)
     return false;
 }
 
-// The tail of the text written so far (which ends at `end`) is the closing
-// tag `tag`, all in upper or all in lower case (`tag` is written in upper
-// case).
-template <qsizetype N>
-inline bool closingTagBefore(const char16_t* begin, const char16_t* end, const char (&tag)[N])
-{
-    constexpr qsizetype n = N - 1;
-    if (end - begin < n)
-        return false;
-    const char16_t* p = end - n;
-    if (p[0] != u'<' || p[1] != u'/')
-        return false;
-    // The case of its first letter is the case of all.
-    const char16_t lower = char16_t(p[2]) - char16_t(tag[2]) == 0x20 ? 0x20 : 0;
-    for (qsizetype k = 2; k < n - 1; ++k)
-        if (p[k] != char16_t(tag[k] + lower))
-            return false;
-    return true;
-}
+// The closing tags that get a line break after them, by the letter before
+// their ">" (at most one can end there): the tag's name in upper case.
+struct ClosingTags {
+    const char* byLast[26] = {};
+    qsizetype size[26] = {};
+    constexpr ClosingTags()
+    {
+        for (const char* name : {"SPAN", "A", "LI", "DIV", "TD", "TR", "TBODY", "TABLE"}) {
+            qsizetype n = 0;
+            while (name[n])
+                ++n;
+            byLast[name[n - 1] - 'A'] = name;
+            size[name[n - 1] - 'A'] = n;
+        }
+    }
+};
+constexpr ClosingTags kClosingTags;
 
-// Whether the text written so far ends with one of the closing tags that
-// get a line break after them.
+// Whether the text written so far (from `begin`, ending at `end` with a ">")
+// ends with one of the closing tags that get a line break after them, all in
+// upper or all in lower case.
 inline bool endsWithClosingTag(const char16_t* begin, const char16_t* end)
 {
-    // By the letter before ">": at most one tag can end there.
     if (end - begin < 4)
         return false;
-    switch (end[-2] | 0x20) {
-    case u'n': return closingTagBefore(begin, end, "</SPAN>");
-    case u'a': return closingTagBefore(begin, end, "</A>");
-    case u'i': return closingTagBefore(begin, end, "</LI>");
-    case u'v': return closingTagBefore(begin, end, "</DIV>");
-    case u'd': return closingTagBefore(begin, end, "</TD>");
-    case u'r': return closingTagBefore(begin, end, "</TR>");
-    case u'y': return closingTagBefore(begin, end, "</TBODY>");
-    case u'e': return closingTagBefore(begin, end, "</TABLE>");
-    default: return false;
-    }
+    const char16_t last = char16_t((end[-2] | 0x20) - u'a');
+    if (last >= 26 || !kClosingTags.byLast[last])
+        return false;
+    const char* name = kClosingTags.byLast[last];
+    const qsizetype n = kClosingTags.size[last];
+    const char16_t* p = end - n - 3;
+    if (p < begin || p[0] != u'<' || p[1] != u'/')
+        return false;
+    // The case of its first letter is the case of all.
+    const char16_t lower = char16_t(p[2] - char16_t(name[0])) == 0x20 ? 0x20 : 0;
+    for (qsizetype k = 0; k < n; ++k)
+        if (p[2 + k] != char16_t(name[k] + lower))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -354,165 +457,226 @@ inline bool endsWithClosingTag(const char16_t* begin, const char16_t* end)
 // after a closing tag when its ">" arrives. None of these can reach across
 // a line break, so a line is final when its break comes: then the breaks
 // before "onclick=" and "<input" go in (endLine).
+//
+// The page is copied a block at a time, and only its special characters
+// are looked at one by one. Where one changes the length of the text, the
+// next block starts right after it.
 PageReading::PageReading(const QString& bodyHtml)
 {
     const qsizetype n = bodyHtml.size();
-    const char16_t* src = reinterpret_cast<const char16_t*>(bodyHtml.constData());
-    const quint8* classes = characterClasses();
-    text_.resize(n + n / 8 + 16);
+    const char16_t* const src = reinterpret_cast<const char16_t*>(bodyHtml.constData());
+    const quint8* const classes = characterClasses();
+    text_.resize(n + n / 8 + 64);
     char16_t* out = reinterpret_cast<char16_t*>(text_.data());
     qsizetype capacity = text_.size();
-    lineCapacity_ = n / 16 + 16;
+    lineCapacity_ = n / 32 + 16;
     lines_.reset(new Line[size_t(lineCapacity_)]);
-    qsizetype o = 0;
-    qsizetype lineStart = 0;
-    quint64 characters = 0;  // of the line under way
-    qsizetype firstGreater = -1; // on the line under way
-    bool afterNul = false;   // a NUL was written: nothing more is replaced or removed
-    QList<qsizetype> tabs;   // where tabs were dropped on the line under way
+    qsizetype i = 0;             // read up to here
+    qsizetype o = 0;             // written up to here
+    qsizetype lineStart = 0;     // where the line under way starts
+    quint64 characters = 0;      // its kanji and NUL, and kAnchorSeen
+    qsizetype firstGreater = -1; // its first ">", from its start
+    qsizetype lastTab = -1;      // where the last tab dropped on it stood
+    bool afterNul = false;       // a NUL was written: nothing more is replaced or removed
 
-    qsizetype i = 0;
-    while (i < n) {
-        // At most three characters are written for one read: room for a
-        // few dozen reads at least.
-        if (capacity - o < 64) {
-            text_.resize(capacity * 2);
+    // Ends the line under way at `end`; the new end of the text.
+    const auto endLineAt = [&](qsizetype end) {
+        if (end == lineStart)
+            return end; // nothing to keep
+        end = endLine(lineStart, end, characters, firstGreater);
+        if (text_.size() != capacity) {
             out = reinterpret_cast<char16_t*>(text_.data());
             capacity = text_.size();
         }
-        // Most characters are only copied.
-        const qsizetype plainEnd = std::min(n, i + (capacity - o - 8) / 3);
-        char16_t c = 0;
-        const char16_t* from = src + i;
-        const char16_t* const fromEnd = src + plainEnd;
-        char16_t* to = out + o;
-        while (from < fromEnd) {
-            c = *from;
-            if (c < 0x80) {
-                const quint64 bits = kChars.bits[c];
-                if (bits & kSpecialAscii)
-                    break;
-                characters |= bits;
-            } else {
-                const quint8 k = classes[c];
-                if (k == kSpecial)
-                    break;
-                if (k == kUnheld)
-                    c = u'?';
-                characters |= kAboveBlank;
-            }
-            *to++ = c;
-            ++from;
+        return end;
+    };
+    const auto startLine = [&](qsizetype at) {
+        lineStart = at;
+        characters = 0;
+        firstGreater = -1;
+        lastTab = -1;
+    };
+
+    while (i < n) {
+        // Room for a block and a line break.
+        if (capacity - o < 4 * kBlock) {
+            text_.resize(2 * capacity);
+            out = reinterpret_cast<char16_t*>(text_.data());
+            capacity = text_.size();
         }
-        i = from - src;
-        o = to - out;
-        if (i >= plainEnd)
-            continue;
-        ++i;
-        if (c >= 0x80) {
-            if (QChar::isSurrogate(c)) {
+        const char16_t* const s = src + i;
+        char16_t* const d = out + o;
+        const qsizetype size = std::min(n - i, kBlock);
+        const BlockBits bits = size == kBlock ? copyBlock(s, d) : copyTail(s, d, size);
+        // The anchor letters not yet given to a line.
+        quint32 anchors = bits.anchors;
+        // Those up to k go to the line under way.
+        const auto takeAnchors = [&](int k) {
+            const quint32 upTo = (quint32(2) << k) - 1;
+            if (anchors & upTo)
+                characters |= kAnchorSeen;
+            anchors &= ~upTo;
+        };
+        // Set when the special character at k changed the length of the
+        // text: the block ends there, and i and o are past it.
+        bool moved = false;
+        for (quint32 special = bits.special; special && !moved; special &= special - 1) {
+            const int k = std::countr_zero(special);
+            const char16_t c = s[k];
+
+            // Most special characters only want a look: those above ASCII
+            // that the code page holds, and a ">" that closes no tag.
+            if (c >= 0x80) {
+                const quint8 kind = classes[c];
+                if (kind == kCopy)
+                    continue;
+                if (kind == kUnheld) {
+                    d[k] = u'?';
+                    continue;
+                }
+                if (!QChar::isSurrogate(c)) {
+                    characters |= bitsOfWide(c);
+                    continue;
+                }
                 // What the code page cannot hold (a surrogate pair is one
                 // character) becomes "?".
-                if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(src[i]))
-                    ++i;
-                c = u'?';
+                d[k] = u'?';
+                if (QChar::isHighSurrogate(c) && i + k + 1 < n && QChar::isLowSurrogate(s[k + 1])) {
+                    takeAnchors(k);
+                    i += k + 2;
+                    o += k + 1;
+                    moved = true;
+                }
+                continue;
             }
-            characters |= bitsOfWide(c);
-            out[o++] = c;
-            continue;
-        }
-        characters |= kChars.bits[c] & ~kSpecialAscii;
-        bool lineEnds = false;
-        switch (c) {
-        case u'&':
-            if (n - i >= 4 && src[i] == u'a' && src[i + 1] == u'm' && src[i + 2] == u'p' && src[i + 3] == u';')
-                i += 4;
-            out[o++] = c;
-            break;
-        case u';':
-            out[o++] = c;
-            if (afterNul)
+            switch (c) {
+            case u'>': {
+                const qsizetype at = o + k;
+                if (firstGreater < 0)
+                    firstGreater = at - lineStart;
+                if (!endsWithClosingTag(out + lineStart, out + at + 1))
+                    break;
+                // A line break after the closing tag.
+                takeAnchors(k);
+                const qsizetype end = endLineAt(at + 1);
+                out[end] = u'\r';
+                out[end + 1] = u'\n';
+                startLine(end + 2);
+                i += k + 1;
+                o = end + 2;
+                moved = true;
                 break;
-            if (o - lineStart >= 6 && exactAt(out + o - 6, out + o, "&nbsp;")
-                && (tabs.isEmpty() || tabs.last() <= o - 6)) {
-                o -= 6;
-            } else if (o - lineStart >= 4 && out[o - 4] == u'&' && out[o - 2] == u't'
-                       && (out[o - 3] == u'l' || out[o - 3] == u'g')
-                       && (tabs.isEmpty() || tabs.last() <= o - 4)) {
-                out[o - 4] = out[o - 3] == u'l' ? u'[' : u']';
-                o -= 3;
             }
-            break;
-        case u'\t':
-            if (afterNul)
-                out[o++] = c;
-            else
-                tabs.append(o);
-            break;
-        case u'\0':
-            afterNul = true;
-            out[o++] = c;
-            break;
-        case u'>':
-            if (firstGreater < 0)
-                firstGreater = o - lineStart;
-            out[o++] = c;
-            if (endsWithClosingTag(out + lineStart, out + o))
-                lineEnds = true;
-            break;
-        case u'\r':
-            lineEnds = true;
-            break;
-        case u'\n':
-            // The LF of a CR LF ends no second line.
-            if (o > 0 && out[o - 1] == u'\r') {
-                out[o++] = c;
-                lineStart = o;
-            } else {
-                lineEnds = true;
+            case u'&':
+                if (n - i - k > 4 && s[k + 1] == u'a' && s[k + 2] == u'm' && s[k + 3] == u'p' && s[k + 4] == u';') {
+                    takeAnchors(k);
+                    i += k + 5;
+                    o += k + 1;
+                    moved = true;
+                }
+                break;
+            case u';': {
+                if (afterNul)
+                    break;
+                const qsizetype end = o + k + 1;
+                char16_t* const e = out + end;
+                if (end - lineStart >= 6 && exactAt(e - 6, e, "&nbsp;") && lastTab <= end - 6) {
+                    takeAnchors(k);
+                    i += k + 1;
+                    o = end - 6;
+                    moved = true;
+                } else if (end - lineStart >= 4 && e[-4] == u'&' && e[-2] == u't' && (e[-3] == u'l' || e[-3] == u'g')
+                           && lastTab <= end - 4) {
+                    e[-4] = e[-3] == u'l' ? u'[' : u']';
+                    takeAnchors(k);
+                    i += k + 1;
+                    o = end - 3;
+                    moved = true;
+                }
+                break;
             }
-            break;
-        default:
-            out[o++] = c;
-            break;
+            case u'\t':
+                if (afterNul)
+                    break;
+                takeAnchors(k);
+                lastTab = o + k;
+                i += k + 1;
+                o += k;
+                moved = true;
+                break;
+            case u'\0':
+                afterNul = true;
+                characters |= kNul;
+                break;
+            case u'\n':
+                // The LF of a CR LF ends no second line.
+                if (o + k > 0 && out[o + k - 1] == u'\r') {
+                    takeAnchors(k);
+                    startLine(o + k + 1);
+                    break;
+                }
+                [[fallthrough]];
+            case u'\r': {
+                takeAnchors(k);
+                const qsizetype at = o + k;
+                const qsizetype end = endLineAt(at);
+                if (end != at) {
+                    // Line breaks went into the line: the rest moves.
+                    out[end] = c;
+                    startLine(end + 1);
+                    i += k + 1;
+                    o = end + 1;
+                    moved = true;
+                } else {
+                    startLine(at + 1);
+                }
+                break;
+            }
+            default:
+                // The other control characters.
+                break;
+            }
         }
-        if (lineEnds) {
-            o = endLine(lineStart, o, characters, firstGreater);
-            firstGreater = -1;
-            out = reinterpret_cast<char16_t*>(text_.data());
-            capacity = text_.size();
-            characters = 0;
-            if (!tabs.isEmpty())
-                tabs.clear();
-            // The break: CR LF after a closing tag, else the CR or LF read.
-            if (c == u'>') {
-                out[o++] = u'\r';
-                out[o++] = u'\n';
-            } else {
-                out[o++] = c;
-            }
-            lineStart = o;
-        }
+        if (moved)
+            continue;
+        if (anchors)
+            characters |= kAnchorSeen;
+        i += size;
+        o += size;
     }
     if (lineStart < o)
         o = endLine(lineStart, o, characters, firstGreater);
     text_.truncate(o);
 }
 
-// The line [start, end) ends the text written so far. A line break goes
-// before every "onclick=" and every "<input" or "<INPUT" in it (these
-// cannot overlap), and each piece is a line. Returns the new end of the
+// The line [start, end) ends the text written so far; `characters` has
+// kAnchorSeen when an anchor letter may be on it. Returns the new end of the
 // text.
-qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater)
+inline qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater)
 {
+    static_assert(kAnchors == kAnchorLetters);
+    if (characters & kAnchorSeen)
+        return splitLine(start, end, characters & ~kAnchorSeen, firstGreater);
+    // Neither "onclick=" nor "<input" without an anchor letter.
+    addLine(start, end - start, characters | (kAsciiBits & ~kAnchors), firstGreater);
+    return end;
+}
+
+// A line with an anchor letter: its letters are told apart, and a line
+// break goes before every "onclick=" and every "<input" or "<INPUT" in it
+// (these cannot overlap); each piece is a line.
+qsizetype PageReading::splitLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater)
+{
+    const char16_t* line = reinterpret_cast<const char16_t*>(text_.constData());
+    characters |= asciiBits(line + start, line + end);
+
     QVarLengthArray<qsizetype, 8> breaks;
     constexpr quint64 onclick = bitsOf("onclick="), input = bitsOf("<input");
     if ((characters & onclick) == onclick || (characters & input) == input) {
-        const char16_t* text = reinterpret_cast<const char16_t*>(text_.constData());
         for (qsizetype p = start; p < end; ++p) {
-            const char16_t* at = text + p;
-            if ((*at == u'o' && exactAt(at, text + end, "onclick="))
-                || (*at == u'<' && (exactAt(at, text + end, "<input") || exactAt(at, text + end, "<INPUT"))))
+            const char16_t* at = line + p;
+            if ((*at == u'o' && exactAt(at, line + end, "onclick="))
+                || (*at == u'<' && (exactAt(at, line + end, "<input") || exactAt(at, line + end, "<INPUT"))))
                 breaks.append(p);
         }
     }
@@ -521,8 +685,9 @@ qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 character
         return end;
     }
     const qsizetype added = 2 * breaks.size();
-    if (text_.size() < end + added + 8)
-        text_.resize(2 * (end + added + 8));
+    // Room for the rest of a chunk as well.
+    if (text_.size() < end + added + 4 * kBlock)
+        text_.resize(2 * (end + added + 4 * kBlock));
     char16_t* text = reinterpret_cast<char16_t*>(text_.data());
     // From the last piece to the first, each moved by the breaks before it.
     qsizetype pieceEnd = end;
@@ -543,19 +708,25 @@ qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 character
     return end + added;
 }
 
-void PageReading::addLine(qsizetype start, qsizetype size, quint64 characters, qsizetype firstGreater)
+// Keeps the line unless it holds only blanks and control characters.
+inline void PageReading::addLine(qsizetype start, qsizetype size, quint64 characters, qsizetype firstGreater)
 {
-    if (firstGreater >= 0 && firstGreater < (qsizetype(1) << (64 - kGreaterShift)) - 1)
+    const char16_t* p = reinterpret_cast<const char16_t*>(text_.constData()) + start;
+    const char16_t* e = p + size;
+    while (p < e && *p <= 0x20)
+        ++p;
+    if (p == e)
+        return;
+    if (firstGreater >= 0 && firstGreater < (qsizetype(1) << (64 - kGreaterShift)) - 1) {
         characters |= quint64(firstGreater + 1) << kGreaterShift;
-    // Whether a character above the blank is left, exactly: one taken off
-    // again ("&nbsp;") left its bit.
-    if (characters & kAboveBlank) {
-        const char16_t* p = reinterpret_cast<const char16_t*>(text_.constData()) + start;
-        const char16_t* e = p + size;
-        while (p < e && *p <= 0x20)
-            ++p;
-        if (p == e)
-            characters &= ~kAboveBlank;
+        const char16_t* gt = e - size + firstGreater;
+        static constexpr Quad meis = quad("meis"), aiva = quad("aiva"), alue = quad("alue"), lue_ = quad("lue_"),
+                              biko = quad("biko");
+        if (firstGreater >= 11 && quadAt(gt - 4, alue) && quadAt(gt - 7, aiva) && quadAt(gt - 11, meis))
+            characters |= kValueClass;
+        else if (firstGreater >= 16 && quadAt(gt - 4, biko) && quadAt(gt - 8, lue_) && quadAt(gt - 12, aiva)
+                 && quadAt(gt - 16, meis))
+            characters |= kValueClass | kBikoClass;
     }
     if (lineCount_ == lineCapacity_) {
         std::unique_ptr<Line[]> more(new Line[size_t(2 * lineCapacity_)]);
@@ -617,12 +788,6 @@ bool PageReading::holds(qsizetype i, Word word) const
     const Line& l = lines_[i];
     const WordSpec& w = kWords[int(word)];
     const char16_t* b = reinterpret_cast<const char16_t*>(text_.constData()) + l.start;
-    // A cell line says its class right before its first ">".
-    if (word == Word::MeisaiValue || word == Word::MeisaiBiko) {
-        const qsizetype gt = firstGreater(i);
-        if (gt >= w.size && wordAt(b + gt - w.size, b + gt, w.text, w.size))
-            return true;
-    }
     return ::holds(b, b + l.size, w.text, w.size);
 }
 
@@ -637,7 +802,11 @@ bool PageReading::errorPage() const
         const char16_t* e = b + l.size;
         // class=error or class="error, letter case as written.
         for (const char16_t* p = b; e - p >= 11; ++p) {
-            if (*p != u'c' || !exactAt(p, e, "class="))
+            const qsizetype c = QStringView(p, e - p).indexOf(QLatin1Char('c'));
+            if (c < 0 || e - p - c < 11)
+                break;
+            p += c;
+            if (!exactAt(p, e, "class="))
                 continue;
             const char16_t* v = p[6] == u'"' ? p + 7 : p + 6;
             if (exactAt(v, e, "error"))
@@ -649,29 +818,51 @@ bool PageReading::errorPage() const
 
 QStringList PageReading::lines() const
 {
-    QStringList out;
-    out.reserve(lineCount_);
-    for (qsizetype i = 0; i < lineCount(); ++i)
-        out.append(line(i).toString());
-    return out;
+    return splitLines(text_);
 }
 
 // ------------------------------------------------------------------- links
 
 namespace {
 
+// Where the ASCII word first stands in s (letter case as written), or -1.
+template <qsizetype N>
+qsizetype indexOfWord(QStringView s, const char (&word)[N])
+{
+    constexpr qsizetype n = N - 1;
+    const char16_t* const b = s.utf16();
+    const char16_t* const e = b + s.size();
+    for (const char16_t* p = b; e - p >= n; ++p) {
+        if (*p != char16_t(word[0]))
+            continue;
+        qsizetype k = 1;
+        while (k < n && p[k] == char16_t(word[k]))
+            ++k;
+        if (k == n)
+            return p - b;
+    }
+    return -1;
+}
+
+template <qsizetype N>
+bool holdsWord(QStringView s, const char (&word)[N])
+{
+    return indexOfWord(s, word) >= 0;
+}
+
 // The link text of one kept line, or empty.
 QString linkText(QString line)
 {
-    line = ReplaceAll(line, QStringLiteral("src=\""), QStringLiteral("src_\""));
+    if (holdsWord(line, "src=\""))
+        line = ReplaceAll(line, QStringLiteral("src=\""), QStringLiteral("src_\""));
 
     // A script in an attribute: from after the first =" to its ");".
     QString t;
-    const qsizetype p = line.indexOf(QLatin1String("=\""));
+    const qsizetype p = indexOfWord(line, "=\"");
     if (p >= 0) {
-        qsizetype q = line.indexOf(QLatin1String(");"));
+        qsizetype q = indexOfWord(line, ");");
         if (q <= p) {
-            q = line.indexOf(QLatin1String(")\""));
+            q = indexOfWord(line, ")\"");
             if (q <= p)
                 q = -1;
         }
@@ -679,8 +870,8 @@ QString linkText(QString line)
             t = line.mid(p + 2, q - p - 2) + QStringLiteral(");");
     }
 
-    // An anchor with a class and an address.
-    if (t.isEmpty() && line.contains(QLatin1String("href="))) {
+    // An anchor with a class and an address (no class without a "c").
+    if (t.isEmpty() && line.contains(QLatin1Char('c')) && holdsWord(line, "href=")) {
         QString a = ReplaceOnePass(line, QStringLiteral(","), QString(kMarker));
         a = ReplaceAll(a, QStringLiteral("\""), QString());
         a = ReplaceAll(a, QStringLiteral("<"), QString());
@@ -710,7 +901,7 @@ void storeLink(NameValueList& map, const QString& line)
     QString v = line;
     v.replace(u'\'', u'"');
 
-    if (v.contains(QLatin1String("LINK_"))) {
+    if (holdsWord(v, "LINK_")) {
         // Without "=" the line names nothing: an empty name and value.
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
@@ -719,35 +910,32 @@ void storeLink(NameValueList& map, const QString& line)
             map.setValue(line.left(eq), line.mid(eq + 1));
         return;
     }
-    if (v.contains(QLatin1String("allSelected")) && v.contains(QLatin1String("hyojiCard"))) {
+    if (holdsWord(v, "allSelected") && holdsWord(v, "hyojiCard")) {
         map.setValue(QStringLiteral("ALLCARD"), v);
         return;
     }
-    if (v.contains(QLatin1String("allUnSelected")) && v.contains(QLatin1String("hyojiCard"))) {
+    if (holdsWord(v, "allUnSelected") && holdsWord(v, "hyojiCard")) {
         map.setValue(QStringLiteral("AOFCARD"), v);
         return;
     }
-    static const struct { const char* word; const char* key; } simple[] = {
-        {"chgSyaryo", "CSYARYO"},
-        {"submitSave", "JSAVE"},
-        {"submitKensaku", "KENSAKU"},
-        {"pageNo=", "NEXT"},
-    };
-    for (const auto& r : simple) {
-        if (v.contains(QLatin1String(r.word))) {
-            map.setValue(QString::fromLatin1(r.key), v);
-            return;
-        }
+    const char* key = holdsWord(v, "chgSyaryo")       ? "CSYARYO"
+                    : holdsWord(v, "submitSave")      ? "JSAVE"
+                    : holdsWord(v, "submitKensaku")   ? "KENSAKU"
+                    : holdsWord(v, "pageNo=")         ? "NEXT"
+                                                      : nullptr;
+    if (key) {
+        map.setValue(QString::fromLatin1(key), v);
+        return;
     }
-    const qsizetype ym = v.indexOf(QLatin1String("taisyoYM="));
+    const qsizetype ym = indexOfWord(v, "taisyoYM=");
     if (ym >= 0) {
         map.setValue(QStringLiteral("YM") + v.mid(ym + 9, 6), v);
         return;
     }
-    if (!v.contains(QLatin1String("nextfunc="))) {
-        if (v.contains(QLatin1String("selectKbn=ALLON")))
+    if (!holdsWord(v, "nextfunc=")) {
+        if (holdsWord(v, "selectKbn=ALLON"))
             map.setValue(QStringLiteral("ALLON"), v);
-        else if (v.contains(QLatin1String("selectKbn=ALLOFF")))
+        else if (holdsWord(v, "selectKbn=ALLOFF"))
             map.setValue(QStringLiteral("ALLOFF"), v);
         return;
     }
@@ -775,7 +963,8 @@ void ParseLinks(const PageReading& page, NameValueList& linkMap, bool debugMode,
     using W = PageReading::Word;
     QStringList lines;
     for (qsizetype i = 0; i < page.lineCount(); ++i) {
-        if (!page.hasContent(i))
+        // Each word below but NextPage, which goes with PageNo, holds one.
+        if (!page.hasAnchorLetter(i))
             continue;
         bool keep;
         if (page.has(i, W::Href) || page.has(i, W::HyojiCard))
@@ -795,11 +984,19 @@ void ParseLinks(const PageReading& page, NameValueList& linkMap, bool debugMode,
     if (!lines.isEmpty()) {
         // The step keys and the months are the page's own; the rest stays
         // for the whole login.
-        for (const char* key : {"ALLCARD", "AOFCARD", "CSYARYO", "JSAVE", "KENSAKU", "NEXT"})
-            linkMap.remove(QString::fromLatin1(key));
-        linkMap.removeIf([](const QString& name, const QString&) {
-            return name.startsWith(QLatin1String("YM"));
-        });
+        QStringList kept;
+        kept.reserve(linkMap.size());
+        for (const QString& entry : linkMap.entries()) {
+            const qsizetype eq = entry.indexOf(u'=');
+            const QStringView name = eq < 0 ? QStringView(entry) : QStringView(entry).left(eq);
+            bool pageKey = name.startsWith(QLatin1String("YM"));
+            for (const char* key : {"ALLCARD", "AOFCARD", "CSYARYO", "JSAVE", "KENSAKU", "NEXT"})
+                pageKey = pageKey || name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+            if (!pageKey)
+                kept.append(entry);
+        }
+        if (kept.size() != linkMap.size())
+            linkMap = NameValueList(kept);
         for (const QString& line : lines)
             storeLink(linkMap, line);
     }
@@ -856,14 +1053,33 @@ bool hasOwnContent(const QString& lowerLine)
     return !TrimBoth(rest).isEmpty();
 }
 
-// "<BR>" or "<br>" at i.
-inline bool lineBreakTagAt(QStringView s, qsizetype i)
+// "<BR>" or "<br>" at p (before e).
+inline bool lineBreakTagAt(const char16_t* p, const char16_t* e)
 {
-    if (s.size() - i < 4 || s[i] != u'<' || s[i + 3] != u'>')
+    if (e - p < 4 || p[0] != u'<' || p[3] != u'>')
         return false;
-    const char16_t b = s[i + 1].unicode(), r = s[i + 2].unicode();
-    return (b == u'B' && r == u'R') || (b == u'b' && r == u'r');
+    return (p[1] == u'B' && p[2] == u'R') || (p[1] == u'b' && p[2] == u'r');
 }
+
+// What the cleaning of a cell does with each ASCII character: copies it,
+// drops it (commas, and the blanks the record loses), or looks at it (a
+// tag's "<", and what comma text reads its own way: control characters and
+// double quotes).
+enum : quint8 { kCellCopy = 0, kCellDrop = 1, kCellTag = 2, kCellSpecial = 3 };
+
+struct CellTable {
+    quint8 kind[128] = {};
+    constexpr CellTable()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            kind[c] = kCellSpecial;
+        kind[int('"')] = kCellSpecial;
+        kind[int(',')] = kCellDrop;
+        kind[int(' ')] = kCellDrop;
+        kind[int('<')] = kCellTag;
+    }
+};
+constexpr CellTable kCell;
 
 // The raw record under way: the cells, each CleanCellText of its line
 // (already in the code page's view) with its blanks removed and a comma
@@ -879,54 +1095,82 @@ public:
         // Never longer than the line and its comma.
         if (qsizetype(text_.size()) < size_ + n + 1)
             text_.resize(size_t(2 * (size_ + n + 1)));
-        char16_t* out = text_.data();
-        qsizetype o = size_;
-        const qsizetype nul = hasNul ? line.indexOf(QChar(0)) : n;
-        const char16_t* s = line.utf16();
+        char16_t* const begin = text_.data();
+        char16_t* out = begin + size_;
+        const char16_t* const s = reinterpret_cast<const char16_t*>(line.data());
+        const char16_t* const e = s + n;
+        const char16_t* const nul = hasNul ? s + line.indexOf(QChar(0)) : e;
         bool special = false;
         bool tags = true; // a "<" without a ">" after it ends the removal of tags
-        qsizetype i = 0;
+        const char16_t* p = s;
         // A line that opens with a tag (not a line break) drops it up to its
         // first ">", as no line-break tag can end before that.
-        if (firstGreater > 0 && firstGreater < nul && s[0] == u'<' && !lineBreakTagAt(line, 0)
-            && !(firstGreater >= 3 && lineBreakTagAt(line, firstGreater - 3)))
-            i = firstGreater + 1;
-        while (i < n) {
-            const char16_t c = s[i];
-            if (c == u'<') {
-                if (lineBreakTagAt(line, i)) {
-                    commas_.append(o);
-                    out[o++] = u',';
-                    i += 4;
+        if (firstGreater > 0 && s + firstGreater < nul && s[0] == u'<' && !lineBreakTagAt(s, e)
+            && !(firstGreater >= 3 && lineBreakTagAt(s + firstGreater - 3, e)))
+            p = s + firstGreater + 1;
+        while (p < e) {
+#if defined(__SSE2__)
+            // Eight at a time up to the first that is not only copied (the
+            // record has room for them: never longer than the line).
+            if (e - p >= 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                const __m128i look = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')), _mm_cmpeq_epi16(v, _mm_set1_epi16(','))),
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(' ')), _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))),
+                                 _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_setzero_si128())));
+                const unsigned mask = unsigned(_mm_movemask_epi8(look));
+                if (mask == 0) {
+                    p += 8;
+                    out += 8;
                     continue;
                 }
-                if (tags && i < nul) {
+                const int k = std::countr_zero(mask) / 2;
+                p += k;
+                out += k;
+            }
+#endif
+            const char16_t c = *p;
+            const quint8 kind = c < 0x80 ? kCell.kind[c] : quint8(kCellCopy);
+            if (kind == kCellCopy) {
+                *out++ = c;
+                ++p;
+                continue;
+            }
+            if (kind == kCellTag) {
+                if (lineBreakTagAt(p, e)) {
+                    commas_.append(out - begin);
+                    *out++ = u',';
+                    p += 4;
+                    continue;
+                }
+                if (tags && p < nul) {
                     // The tag runs to the first ">" that does not close a
                     // line-break tag (those became value separators first).
-                    qsizetype j = i + 1;
-                    for (;; ++j) {
-                        while (j < nul && s[j] != u'>')
-                            ++j;
-                        if (j >= nul || j < 3 || !lineBreakTagAt(line, j - 3))
+                    const char16_t* q = p + 1;
+                    for (;; ++q) {
+                        while (q < nul && *q != u'>')
+                            ++q;
+                        if (q >= nul || q - s < 3 || !lineBreakTagAt(q - 3, e))
                             break;
                     }
-                    if (j < nul) {
-                        i = j + 1;
+                    if (q < nul) {
+                        p = q + 1;
                         continue;
                     }
                     tags = false;
                 }
             }
-            ++i;
-            if (c == u',' || c == u' ')
+            ++p;
+            if (kind == kCellDrop)
                 continue;
             // Comma text reads these its own way.
-            special |= (c < 0x20) | (c == u'"');
-            out[o++] = c;
+            special = special || kind == kCellSpecial;
+            *out++ = c;
         }
-        commas_.append(o);
-        out[o++] = u',';
-        size_ = o;
+        commas_.append(out - begin);
+        *out++ = u',';
+        size_ = out - begin;
         special_ = special_ || special;
     }
 
@@ -1029,18 +1273,124 @@ private:
     bool special_;
 };
 
+// The values of a page's rows by the raw text each was made from and the
+// way it was made, so that the rows share the values they repeat (cards,
+// vehicles, gates, dates, amounts) and each is made once.
+class ValueCache {
+public:
+    enum Kind : quint8 { Plain, Date, Text, Amount };
+
+    // The value kept for the text made that way, or null. A keep() that
+    // follows is for the same text.
+    const QString* find(Kind kind, QStringView text)
+    {
+        const qsizetype n = text.size();
+        const char16_t* const p = text.utf16();
+        quint64 h = quint64(n) << 8 | kind;
+        if (n >= 4) {
+            // The first and the last four characters.
+            h ^= qFromUnaligned<quint64>(p) * 0x9E3779B97F4A7C15ull;
+            h ^= qFromUnaligned<quint64>(p + n - 4) * 0xC2B2AE3D27D4EB4Full;
+        } else {
+            for (qsizetype k = 0; k < n; ++k)
+                h = (h ^ p[k]) * 0x100000001B3ull;
+        }
+        hash_ = quint32(h >> 32) ^ quint32(h);
+        const quint32 h32 = hash_;
+        for (quint32 at = h32 & mask_;; at = (at + 1) & mask_) {
+            const Slot& s = slots_[at];
+            if (s.size < 0) {
+                free_ = at;
+                return nullptr;
+            }
+            if (s.hash == h32 && s.kind == kind && s.size == n && std::equal(p, p + n, keys_.data() + s.key))
+                return &s.value;
+        }
+    }
+
+    // Keeps the value of the text find() did not find; gives it back.
+    const QString& keep(Kind kind, QStringView text, QString value)
+    {
+        if (2 * (count_ + 1) > qsizetype(slots_.size())) {
+            grow();
+            for (free_ = hash_ & mask_; slots_[free_].size >= 0; free_ = (free_ + 1) & mask_) {
+            }
+        }
+        Slot& s = slots_[free_];
+        s.hash = hash_;
+        s.kind = kind;
+        s.size = text.size();
+        s.key = qsizetype(keys_.size());
+        keys_.insert(keys_.end(), text.utf16(), text.utf16() + text.size());
+        s.value = std::move(value);
+        ++count_;
+        return s.value;
+    }
+
+private:
+    struct Slot {
+        quint32 hash = 0;
+        Kind kind = Plain;
+        qsizetype size = -1; // -1: free
+        qsizetype key = 0;   // where its text is in keys_
+        QString value;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(2 * slots_.size());
+        old.swap(slots_);
+        mask_ = quint32(slots_.size() - 1);
+        for (Slot& s : old) {
+            if (s.size < 0)
+                continue;
+            quint32 at = s.hash & mask_;
+            while (slots_[at].size >= 0)
+                at = (at + 1) & mask_;
+            slots_[at] = std::move(s);
+        }
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(256);
+    quint32 mask_ = 255;
+    qsizetype count_ = 0;
+    std::vector<char16_t> keys_ = [] {
+        std::vector<char16_t> k;
+        k.reserve(4096);
+        return k;
+    }();
+    quint32 hash_ = 0; // of the text of the last find()
+    quint32 free_ = 0; // where it was not found
+};
+
 // The values of the raw fields made into the row's values.
 class RowValues {
 public:
     explicit RowValues(const NameValueList& cardMap) : cardMap_(cardMap), thisYear_(Clock::Today().year()) {}
 
+    // A value kept as the page has it.
+    QString plain(QStringView raw)
+    {
+        if (raw.isEmpty())
+            return raw.toString();
+        if (const QString* v = cache_.find(ValueCache::Plain, raw))
+            return *v;
+        return cache_.keep(ValueCache::Plain, raw, raw.toString());
+    }
+
     // A raw date field as "yyyy/mm/dd"; false when it is no valid date
     // (the text is then kept as it was).
     bool date(QStringView raw, QString* out)
     {
-        if (plainDate(raw)) {
-            *out = raw.toString();
-            return true;
+        if (raw.size() == 10) {
+            if (const QString* v = cache_.find(ValueCache::Date, raw)) {
+                *out = *v;
+                return true;
+            }
+            if (plainDate(raw)) {
+                *out = cache_.keep(ValueCache::Date, raw, raw.toString());
+                return true;
+            }
         }
         QString d = raw.toString();
         const bool ok = !d.isEmpty() && NormalizeDateInput(d);
@@ -1048,6 +1398,7 @@ public:
         return ok;
     }
 
+    // Times are not kept: they seldom come again.
     QString time(QStringView raw)
     {
         char16_t t[5];
@@ -1064,30 +1415,53 @@ public:
     {
         if (special)
             return TrimRightZen(ZenToHan(raw.toString()));
+        if (raw.isEmpty())
+            return raw.toString();
+        if (const QString* v = cache_.find(ValueCache::Text, raw))
+            return *v;
         // No blanks or control characters here: TrimRightZen only drops
         // trailing full-width blanks.
         const std::bitset<0x10000>& zen = zenHanDomain();
         for (QChar c : raw) {
             if (zen.test(c.unicode())) {
-                // The same toll gate comes again and again.
-                if (raw == lastZen_)
-                    return lastHan_;
                 QString t = ZenToHan(raw.toString());
                 while (t.endsWith(QChar(0x3000)))
                     t.chop(1);
                 // A full-width double quote became a plain one.
-                lastZen_ = raw.toString();
-                lastHan_ = noQuotes(t);
-                return lastHan_;
+                return cache_.keep(ValueCache::Text, raw, noQuotes(t));
             }
         }
-        while (raw.endsWith(QChar(0x3000)))
-            raw.chop(1);
-        return raw.toString();
+        QStringView kept = raw;
+        while (kept.endsWith(QChar(0x3000)))
+            kept.chop(1);
+        return cache_.keep(ValueCache::Text, raw, kept.toString());
     }
 
     // KeepNumeric, read as an integer (0 when it is none), in decimal.
     QString amount(QStringView raw)
+    {
+        if (const QString* v = cache_.find(ValueCache::Amount, raw))
+            return *v;
+        return cache_.keep(ValueCache::Amount, raw, decimal(raw));
+    }
+
+    // The card number behind a label of the card map, else the label.
+    QString card(QStringView label)
+    {
+        if (cardMap_.isEmpty())
+            return plain(label);
+        if (!looked_ || label != lastLabel_) {
+            looked_ = true;
+            lastLabel_ = label.toString();
+            const int i = cardMap_.indexOfName(lastLabel_);
+            // A card number of the card map may hold a double quote.
+            lastCard_ = i < 0 ? lastLabel_ : noQuotes(cardMap_.valueAt(i));
+        }
+        return lastCard_;
+    }
+
+private:
+    static QString decimal(QStringView raw)
     {
         char16_t kept[24];
         qsizetype n = 0;
@@ -1115,22 +1489,6 @@ public:
         return QStringView(digits + at, 12 - at).toString();
     }
 
-    // The card number behind a label of the card map, else the label.
-    QString card(QStringView label)
-    {
-        if (cardMap_.isEmpty())
-            return label.toString();
-        if (!looked_ || label != lastLabel_) {
-            looked_ = true;
-            lastLabel_ = label.toString();
-            const int i = cardMap_.indexOfName(lastLabel_);
-            // A card number of the card map may hold a double quote.
-            lastCard_ = i < 0 ? lastLabel_ : noQuotes(cardMap_.valueAt(i));
-        }
-        return lastCard_;
-    }
-
-private:
     // "yyyy/mm/dd" of a real date within a hundred years of this one, which
     // NormalizeDateInput gives back as it is.
     bool plainDate(QStringView d) const
@@ -1183,7 +1541,7 @@ private:
     const int thisYear_;
     bool looked_ = false;
     QString lastLabel_, lastCard_;
-    QString lastZen_, lastHan_;
+    ValueCache cache_;
 };
 
 } // namespace
@@ -1210,9 +1568,6 @@ void ParseStatementRows(const PageReading& page, PageParseState& st)
     bool tableClosed = false;
     bool contentAfterTable = false;
     for (qsizetype i = 0; i < page.lineCount(); ++i) {
-        // Nothing of a line without content counts here.
-        if (!page.hasContent(i))
-            continue;
         if (page.has(i, W::NoStatements))
             notice = true;
         if (!page.has(i, W::MeisaiValue) || page.has(i, W::Heading2) || page.has(i, W::MeisaiCaption)) {
@@ -1237,13 +1592,13 @@ void ParseStatementRows(const PageReading& page, PageParseState& st)
         if (values.date(f[4], &exitDate)) {
             FetchedUsageRow& row = rows.emplaceBack();
             row.exitDate = exitDate;
-            row.vehicleNo = f[14].toString();
+            row.vehicleNo = values.plain(f[14]);
             row.cardNo = values.card(f[15]);
             row.exitTime = values.time(f[5]);
             row.entryGate = values.text(f[3], f.special());
             row.exitGate = values.text(f[6], f.special());
             row.tollPaid = values.amount(f[9]);
-            row.classCode = f[13].toString();
+            row.classCode = values.plain(f[13]);
             int code = 0;
             if (readInt32(f[13], &code))
                 row.className = VehicleClassName(code);

@@ -43,8 +43,10 @@ QString ReplaceOnePass(const QString& s, const QString& oldText, const QString& 
 // One reading of a page, made once and read by every parser: the body HTML
 // in its normalised form (entities decoded, tabs gone, a line break after
 // each closing cell, row, table, list, link and span tag and before each
-// input and onclick), split into lines, each line marked with the words the
-// parsers look for (ASCII letters in either case).
+// input and onclick), split into lines. Every parser passes over the lines
+// that hold only blanks and control characters, so only the others are
+// kept, each marked with the words the parsers look for that it may hold
+// (ASCII letters in either case).
 class PageReading {
 public:
     enum class Word {
@@ -71,20 +73,27 @@ public:
     explicit PageReading(const QString& bodyHtml);
 
     const QString& text() const { return text_; }
+    // The lines with more than blanks and control characters.
     qsizetype lineCount() const { return lineCount_; }
     QStringView line(qsizetype i) const
     {
         return QStringView(text_).mid(lines_[i].start, lines_[i].size);
     }
-    // The line holds a character above the blank.
-    bool hasContent(qsizetype i) const { return lines_[i].characters & kAboveBlankBit; }
     // The line holds the word (its ASCII letters in either case).
     bool has(qsizetype i, Word word) const
     {
+        const quint64 characters = lines_[i].characters;
+        // A cell line says its class right before its first ">".
+        if ((word == Word::MeisaiValue && (characters & kValueClass)) || (word == Word::MeisaiBiko && (characters & kBikoClass)))
+            return true;
         // Most lines lack some character of the word.
         const quint64 bits = kWordBits[int(word)];
-        return (lines_[i].characters & bits) == bits && holds(i, word);
+        return (characters & bits) == bits && holds(i, word);
     }
+    // The line may hold an h, k, o or p (either case). Every word but
+    // MeisaiValue and TableEnd holds one, so a line without them holds none
+    // of the others: a test cheaper than has().
+    bool hasAnchorLetter(qsizetype i) const { return lines_[i].characters & kAnchorLetters; }
     // The line holds a NUL.
     bool hasNul(qsizetype i) const;
     // Where the first ">" of the line stands, or -1 when it is not known.
@@ -92,10 +101,8 @@ public:
     // The page is a service error page: its text says class="error or
     // class=error, letter case as written.
     bool errorPage() const;
+    // Every line of the text, empty ones too.
     QStringList lines() const;
-
-    // The bit of a line's characters that stands for any above the blank.
-    static constexpr quint64 kAboveBlankBit = quint64(1) << 32;
 
 private:
     struct Line {
@@ -106,7 +113,15 @@ private:
         quint64 characters;
     };
     static constexpr int kGreaterShift = 40;
+    // The bits of h, k, o and p among a line's characters.
+    static constexpr quint64 kAnchorLetters = quint64(1) << ('h' - 'a') | quint64(1) << ('k' - 'a')
+                                            | quint64(1) << ('o' - 'a') | quint64(1) << ('p' - 'a');
+    // The text before the line's first ">" is "meisaivalue" or
+    // "meisaivalue_biko" (either case).
+    static constexpr quint64 kValueClass = quint64(1) << 38;
+    static constexpr quint64 kBikoClass = quint64(1) << 39;
     qsizetype endLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater);
+    qsizetype splitLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater);
     void addLine(qsizetype start, qsizetype size, quint64 characters, qsizetype firstGreater);
     bool holds(qsizetype i, Word word) const;
 
