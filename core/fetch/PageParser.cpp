@@ -287,7 +287,12 @@ inline bool isSpecial(char16_t c)
 }
 
 // The page is read in blocks of this many characters.
-constexpr qsizetype kBlock = 16;
+constexpr qsizetype kBlock = 32;
+// What can be read behind a line at one go: eight characters.
+constexpr qsizetype kTail = 8;
+// Room kept free behind the text written so far: a block, and the line
+// breaks its closing tags may add.
+constexpr qsizetype kRoom = 4 * kBlock;
 
 // The special characters and the anchor letters of a block, one bit each.
 struct BlockBits {
@@ -308,17 +313,12 @@ inline BlockBits copyTail(const char16_t* p, char16_t* to, qsizetype n)
     return bits;
 }
 
-// Copies the kBlock characters at p to `to`; their bits.
-inline BlockBits copyBlock(const char16_t* p, char16_t* to)
-{
 #if defined(__SSE2__)
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), b);
-    // Packed into bytes: a character from 0x100 up becomes 0xFF, or 0 from
-    // 0x8000 up, and like those from 0x80 to 0xFF it then reads as a control
-    // character under a signed compare.
+// The bits of sixteen characters: those of a and b packed into bytes, where
+// one from 0x100 up becomes 0xFF, or 0 from 0x8000 up, and like those from
+// 0x80 to 0xFF it then reads as a control character under a signed compare.
+inline BlockBits bitsOf16(__m128i a, __m128i b)
+{
     const __m128i c = _mm_packus_epi16(a, b);
     const __m128i special = _mm_or_si128(
         _mm_or_si128(_mm_cmplt_epi8(c, _mm_set1_epi8(0x0E)), _mm_cmpeq_epi8(c, _mm_set1_epi8('&'))),
@@ -328,6 +328,40 @@ inline BlockBits copyBlock(const char16_t* p, char16_t* to)
         _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('h')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('k'))),
         _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('o')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('p'))));
     return {quint32(_mm_movemask_epi8(special)), quint32(_mm_movemask_epi8(anchor))};
+}
+#endif
+
+// Copies the kBlock characters at p to `to`.
+inline void copyPlain(const char16_t* p, char16_t* to)
+{
+#if defined(__SSE2__)
+    const __m128i* in = reinterpret_cast<const __m128i*>(p);
+    __m128i* out = reinterpret_cast<__m128i*>(to);
+    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+    const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+    _mm_storeu_si128(out, a);
+    _mm_storeu_si128(out + 1, b);
+    _mm_storeu_si128(out + 2, c);
+    _mm_storeu_si128(out + 3, d);
+#else
+    std::memcpy(to, p, kBlock * sizeof(char16_t));
+#endif
+}
+
+// Copies the kBlock characters at p to `to`; their bits.
+inline BlockBits copyBlock(const char16_t* p, char16_t* to)
+{
+#if defined(__SSE2__)
+    const __m128i* in = reinterpret_cast<const __m128i*>(p);
+    __m128i* out = reinterpret_cast<__m128i*>(to);
+    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+    const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+    _mm_storeu_si128(out, a);
+    _mm_storeu_si128(out + 1, b);
+    _mm_storeu_si128(out + 2, c);
+    _mm_storeu_si128(out + 3, d);
+    const BlockBits low = bitsOf16(a, b), high = bitsOf16(c, d);
+    return {low.special | high.special << 16, low.anchors | high.anchors << 16};
 #else
     return copyTail(p, to, kBlock);
 #endif
@@ -399,9 +433,13 @@ bool holds(const char16_t* b, const char16_t* e, const char* word, qsizetype n)
 }
 
 // The closing tags that get a line break after them, by the letter before
-// their ">" (at most one can end there): the tag's name in upper case.
+// their ">" (at most one can end there): the whole tag in upper and in
+// lower case, right-aligned in eight characters, and how many of those it
+// takes.
 struct ClosingTags {
-    const char* byLast[26] = {};
+    char16_t upper[26][8] = {};
+    char16_t lower[26][8] = {};
+    char16_t mask[26][8] = {};
     qsizetype size[26] = {};
     constexpr ClosingTags()
     {
@@ -409,34 +447,51 @@ struct ClosingTags {
             qsizetype n = 0;
             while (name[n])
                 ++n;
-            byLast[name[n - 1] - 'A'] = name;
-            size[name[n - 1] - 'A'] = n;
+            const int last = name[n - 1] - 'A';
+            size[last] = n + 3;
+            const qsizetype from = 8 - (n + 3);
+            for (qsizetype k = 0; k < n + 3; ++k) {
+                const char c = k == 0 ? '<' : k == 1 ? '/' : k == n + 2 ? '>' : name[k - 2];
+                upper[last][from + k] = char16_t(c);
+                lower[last][from + k] = char16_t(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+                mask[last][from + k] = 0xFFFF;
+            }
         }
     }
 };
 constexpr ClosingTags kClosingTags;
 
-// Whether the text written so far (from `begin`, ending at `end` with a ">")
-// ends with one of the closing tags that get a line break after them, all in
-// upper or all in lower case.
-inline bool endsWithClosingTag(const char16_t* begin, const char16_t* end)
+// Whether the line under way (from `begin`, ending at `end` with a ">") ends
+// with one of the closing tags that get a line break after them, all in
+// upper or all in lower case. `text` is where the text starts.
+inline bool endsWithClosingTag(const char16_t* text, const char16_t* begin, const char16_t* end)
 {
+#if defined(__SSE2__)
+    // A line starts after a line break, which no tag holds: the whole tag is
+    // on the line when it matches.
+    if (end - text >= 8) {
+        const unsigned last = unsigned((end[-2] | 0x20) - u'a') & 31;
+        if (last >= 26 || kClosingTags.size[last] == 0)
+            return false;
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 8)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.mask[last])));
+        const __m128i upper = _mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.upper[last])));
+        const __m128i lower = _mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.lower[last])));
+        return _mm_movemask_epi8(upper) == 0xFFFF || _mm_movemask_epi8(lower) == 0xFFFF;
+    }
+#endif
     if (end - begin < 4)
         return false;
     const char16_t last = char16_t((end[-2] | 0x20) - u'a');
-    if (last >= 26 || !kClosingTags.byLast[last])
+    if (last >= 26 || kClosingTags.size[last] == 0 || end - begin < kClosingTags.size[last])
         return false;
-    const char* name = kClosingTags.byLast[last];
     const qsizetype n = kClosingTags.size[last];
-    const char16_t* p = end - n - 3;
-    if (p < begin || p[0] != u'<' || p[1] != u'/')
-        return false;
+    const char16_t* p = end - n;
+    const char16_t* upper = kClosingTags.upper[last] + 8 - n;
+    const char16_t* lower = kClosingTags.lower[last] + 8 - n;
     // The case of its first letter is the case of all.
-    const char16_t lower = char16_t(p[2] - char16_t(name[0])) == 0x20 ? 0x20 : 0;
-    for (qsizetype k = 0; k < n; ++k)
-        if (p[2 + k] != char16_t(name[k] + lower))
-            return false;
-    return true;
+    const char16_t* tag = p[2] == upper[2] ? upper : lower;
+    return std::equal(p, end, tag);
 }
 
 } // namespace
@@ -459,14 +514,15 @@ inline bool endsWithClosingTag(const char16_t* begin, const char16_t* end)
 // before "onclick=" and "<input" go in (endLine).
 //
 // The page is copied a block at a time, and only its special characters
-// are looked at one by one. Where one changes the length of the text, the
-// next block starts right after it.
+// are looked at one by one. Where a line break goes in, the rest of the
+// block moves behind it; where an entity, a tab or a surrogate pair
+// changes the length of the text, the next block starts after it.
 PageReading::PageReading(const QString& bodyHtml)
 {
     const qsizetype n = bodyHtml.size();
     const char16_t* const src = reinterpret_cast<const char16_t*>(bodyHtml.constData());
     const quint8* const classes = characterClasses();
-    text_.resize(n + n / 8 + 64);
+    text_.resize(n + n / 8 + kRoom);
     char16_t* out = reinterpret_cast<char16_t*>(text_.data());
     qsizetype capacity = text_.size();
     lineCapacity_ = n / 32 + 16;
@@ -498,16 +554,16 @@ PageReading::PageReading(const QString& bodyHtml)
     };
 
     while (i < n) {
-        // Room for a block and a line break.
-        if (capacity - o < 4 * kBlock) {
+        if (capacity - o < kRoom) {
             text_.resize(2 * capacity);
             out = reinterpret_cast<char16_t*>(text_.data());
             capacity = text_.size();
         }
         const char16_t* const s = src + i;
-        char16_t* const d = out + o;
         const qsizetype size = std::min(n - i, kBlock);
-        const BlockBits bits = size == kBlock ? copyBlock(s, d) : copyTail(s, d, size);
+        // s[k] is written at base + k.
+        qsizetype base = o;
+        const BlockBits bits = size == kBlock ? copyBlock(s, out + base) : copyTail(s, out + base, size);
         // The anchor letters not yet given to a line.
         quint32 anchors = bits.anchors;
         // Those up to k go to the line under way.
@@ -517,10 +573,18 @@ PageReading::PageReading(const QString& bodyHtml)
                 characters |= kAnchorSeen;
             anchors &= ~upTo;
         };
-        // Set when the special character at k changed the length of the
-        // text: the block ends there, and i and o are past it.
-        bool moved = false;
-        for (quint32 special = bits.special; special && !moved; special &= special - 1) {
+        // The rest of the block, after k, goes to `to` on.
+        const auto moveRest = [&](int k, qsizetype to) {
+            if (i + k + 1 + kBlock <= n)
+                copyPlain(s + k + 1, out + to);
+            else
+                std::memcpy(out + to, s + k + 1, size_t(size - k - 1) * sizeof(char16_t));
+            base = to - (k + 1);
+        };
+        // Where reading goes on when the block ends early: the text read
+        // and written.
+        qsizetype readTo = -1, writtenTo = -1;
+        for (quint32 special = bits.special; special && readTo < 0; special &= special - 1) {
             const int k = std::countr_zero(special);
             const char16_t c = s[k];
 
@@ -531,7 +595,7 @@ PageReading::PageReading(const QString& bodyHtml)
                 if (kind == kCopy)
                     continue;
                 if (kind == kUnheld) {
-                    d[k] = u'?';
+                    out[base + k] = u'?';
                     continue;
                 }
                 if (!QChar::isSurrogate(c)) {
@@ -540,21 +604,20 @@ PageReading::PageReading(const QString& bodyHtml)
                 }
                 // What the code page cannot hold (a surrogate pair is one
                 // character) becomes "?".
-                d[k] = u'?';
+                out[base + k] = u'?';
                 if (QChar::isHighSurrogate(c) && i + k + 1 < n && QChar::isLowSurrogate(s[k + 1])) {
                     takeAnchors(k);
-                    i += k + 2;
-                    o += k + 1;
-                    moved = true;
+                    readTo = i + k + 2;
+                    writtenTo = base + k + 1;
                 }
                 continue;
             }
             switch (c) {
             case u'>': {
-                const qsizetype at = o + k;
+                const qsizetype at = base + k;
                 if (firstGreater < 0)
                     firstGreater = at - lineStart;
-                if (!endsWithClosingTag(out + lineStart, out + at + 1))
+                if (!endsWithClosingTag(out, out + lineStart, out + at + 1))
                     break;
                 // A line break after the closing tag.
                 takeAnchors(k);
@@ -562,36 +625,31 @@ PageReading::PageReading(const QString& bodyHtml)
                 out[end] = u'\r';
                 out[end + 1] = u'\n';
                 startLine(end + 2);
-                i += k + 1;
-                o = end + 2;
-                moved = true;
+                moveRest(k, end + 2);
                 break;
             }
             case u'&':
                 if (n - i - k > 4 && s[k + 1] == u'a' && s[k + 2] == u'm' && s[k + 3] == u'p' && s[k + 4] == u';') {
                     takeAnchors(k);
-                    i += k + 5;
-                    o += k + 1;
-                    moved = true;
+                    readTo = i + k + 5;
+                    writtenTo = base + k + 1;
                 }
                 break;
             case u';': {
                 if (afterNul)
                     break;
-                const qsizetype end = o + k + 1;
+                const qsizetype end = base + k + 1;
                 char16_t* const e = out + end;
                 if (end - lineStart >= 6 && exactAt(e - 6, e, "&nbsp;") && lastTab <= end - 6) {
                     takeAnchors(k);
-                    i += k + 1;
-                    o = end - 6;
-                    moved = true;
+                    readTo = i + k + 1;
+                    writtenTo = end - 6;
                 } else if (end - lineStart >= 4 && e[-4] == u'&' && e[-2] == u't' && (e[-3] == u'l' || e[-3] == u'g')
                            && lastTab <= end - 4) {
                     e[-4] = e[-3] == u'l' ? u'[' : u']';
                     takeAnchors(k);
-                    i += k + 1;
-                    o = end - 3;
-                    moved = true;
+                    readTo = i + k + 1;
+                    writtenTo = end - 3;
                 }
                 break;
             }
@@ -599,10 +657,9 @@ PageReading::PageReading(const QString& bodyHtml)
                 if (afterNul)
                     break;
                 takeAnchors(k);
-                lastTab = o + k;
-                i += k + 1;
-                o += k;
-                moved = true;
+                lastTab = base + k;
+                readTo = i + k + 1;
+                writtenTo = base + k;
                 break;
             case u'\0':
                 afterNul = true;
@@ -610,25 +667,21 @@ PageReading::PageReading(const QString& bodyHtml)
                 break;
             case u'\n':
                 // The LF of a CR LF ends no second line.
-                if (o + k > 0 && out[o + k - 1] == u'\r') {
+                if (base + k > 0 && out[base + k - 1] == u'\r') {
                     takeAnchors(k);
-                    startLine(o + k + 1);
+                    startLine(base + k + 1);
                     break;
                 }
                 [[fallthrough]];
             case u'\r': {
                 takeAnchors(k);
-                const qsizetype at = o + k;
+                const qsizetype at = base + k;
                 const qsizetype end = endLineAt(at);
+                startLine(end + 1);
                 if (end != at) {
-                    // Line breaks went into the line: the rest moves.
+                    // Line breaks went into the line.
                     out[end] = c;
-                    startLine(end + 1);
-                    i += k + 1;
-                    o = end + 1;
-                    moved = true;
-                } else {
-                    startLine(at + 1);
+                    moveRest(k, end + 1);
                 }
                 break;
             }
@@ -637,15 +690,23 @@ PageReading::PageReading(const QString& bodyHtml)
                 break;
             }
         }
-        if (moved)
+        if (readTo >= 0) {
+            i = readTo;
+            o = writtenTo;
             continue;
+        }
         if (anchors)
             characters |= kAnchorSeen;
         i += size;
-        o += size;
+        o = base + size;
     }
     if (lineStart < o)
         o = endLine(lineStart, o, characters, firstGreater);
+    // Behind the text, room that reads as NULs: a line can be read eight
+    // characters at a time.
+    if (text_.size() - o < kTail)
+        text_.resize(o + kTail);
+    std::fill_n(text_.data() + o, kTail, QChar(0));
     text_.truncate(o);
 }
 
@@ -654,7 +715,7 @@ PageReading::PageReading(const QString& bodyHtml)
 // text.
 inline qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater)
 {
-    static_assert(kAnchors == kAnchorLetters);
+    static_assert(kAnchors == kAnchorLetters && kNul == kNulBit);
     if (characters & kAnchorSeen)
         return splitLine(start, end, characters & ~kAnchorSeen, firstGreater);
     // Neither "onclick=" nor "<input" without an anchor letter.
@@ -686,8 +747,8 @@ qsizetype PageReading::splitLine(qsizetype start, qsizetype end, quint64 charact
     }
     const qsizetype added = 2 * breaks.size();
     // Room for the rest of a chunk as well.
-    if (text_.size() < end + added + 4 * kBlock)
-        text_.resize(2 * (end + added + 4 * kBlock));
+    if (text_.size() < end + added + kRoom)
+        text_.resize(2 * (end + added + kRoom));
     char16_t* text = reinterpret_cast<char16_t*>(text_.data());
     // From the last piece to the first, each moved by the breaks before it.
     qsizetype pieceEnd = end;
@@ -737,10 +798,6 @@ inline void PageReading::addLine(qsizetype start, qsizetype size, quint64 charac
     lines_[lineCount_++] = {start, size, characters};
 }
 
-bool PageReading::hasNul(qsizetype i) const
-{
-    return (lines_[i].characters & kNul) && line(i).contains(QChar(0));
-}
 
 namespace {
 
@@ -1053,33 +1110,68 @@ bool hasOwnContent(const QString& lowerLine)
     return !TrimBoth(rest).isEmpty();
 }
 
+// Four characters as one 64-bit value, the first in the low bits.
+constexpr quint64 fourOf(const char (&s)[5])
+{
+    return quint64(quint8(s[0])) | quint64(quint8(s[1])) << 16 | quint64(quint8(s[2])) << 32
+         | quint64(quint8(s[3])) << 48;
+}
+
 // "<BR>" or "<br>" at p (before e).
 inline bool lineBreakTagAt(const char16_t* p, const char16_t* e)
 {
-    if (e - p < 4 || p[0] != u'<' || p[3] != u'>')
+    if (e - p < 4)
         return false;
-    return (p[1] == u'B' && p[2] == u'R') || (p[1] == u'b' && p[2] == u'r');
+    const quint64 v = qFromLittleEndian<quint64>(p);
+    return v == fourOf("<BR>") || v == fourOf("<br>");
 }
 
-// What the cleaning of a cell does with each ASCII character: copies it,
-// drops it (commas, and the blanks the record loses), or looks at it (a
-// tag's "<", and what comma text reads its own way: control characters and
-// double quotes).
-enum : quint8 { kCellCopy = 0, kCellDrop = 1, kCellTag = 2, kCellSpecial = 3 };
-
-struct CellTable {
-    quint8 kind[128] = {};
-    constexpr CellTable()
-    {
-        for (int c = 0; c < 0x20; ++c)
-            kind[c] = kCellSpecial;
-        kind[int('"')] = kCellSpecial;
-        kind[int(',')] = kCellDrop;
-        kind[int(' ')] = kCellDrop;
-        kind[int('<')] = kCellTag;
+// The first of [p, e) that is "<", a comma, a blank, a double quote or a
+// control character, or e; those before it are copied to `to`. Reads and
+// writes up to eight characters behind e.
+inline const char16_t* findCellSpecial(const char16_t* p, const char16_t* e, char16_t* to)
+{
+#if defined(__SSE2__)
+    for (; p < e; p += 8, to += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+        const __m128i look = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')), _mm_cmpeq_epi16(v, _mm_set1_epi16(','))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(' ')), _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))),
+                         _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_setzero_si128())));
+        const unsigned mask = unsigned(_mm_movemask_epi8(look));
+        if (mask != 0)
+            return std::min(e, p + std::countr_zero(mask) / 2);
     }
-};
-constexpr CellTable kCell;
+    return e;
+#else
+    for (; p < e; ++p, ++to) {
+        const char16_t c = *p;
+        if (c == u'<' || c == u',' || c == u' ' || c == u'"' || c < 0x20)
+            return p;
+        *to = c;
+    }
+    return e;
+#endif
+}
+
+// The first c in [p, e), or e. Reads up to eight characters behind e.
+inline const char16_t* findChar(const char16_t* p, const char16_t* e, char16_t c)
+{
+#if defined(__SSE2__)
+    for (; p < e; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(c)))));
+        if (mask != 0)
+            return std::min(e, p + std::countr_zero(mask) / 2);
+    }
+    return e;
+#else
+    while (p < e && *p != c)
+        ++p;
+    return p;
+#endif
+}
 
 // The raw record under way: the cells, each CleanCellText of its line
 // (already in the code page's view) with its blanks removed and a comma
@@ -1092,9 +1184,10 @@ public:
     void addCell(QStringView line, bool hasNul, qsizetype firstGreater)
     {
         const qsizetype n = line.size();
-        // Never longer than the line and its comma.
-        if (qsizetype(text_.size()) < size_ + n + 1)
-            text_.resize(size_t(2 * (size_ + n + 1)));
+        // Never longer than the line and its comma; eight more are written
+        // at a time.
+        if (qsizetype(text_.size()) < size_ + n + 1 + kTail)
+            text_.resize(size_t(2 * (size_ + n + 1 + kTail)));
         char16_t* const begin = text_.data();
         char16_t* out = begin + size_;
         const char16_t* const s = reinterpret_cast<const char16_t*>(line.data());
@@ -1109,35 +1202,14 @@ public:
             && !(firstGreater >= 3 && lineBreakTagAt(s + firstGreater - 3, e)))
             p = s + firstGreater + 1;
         while (p < e) {
-#if defined(__SSE2__)
-            // Eight at a time up to the first that is not only copied (the
-            // record has room for them: never longer than the line).
-            if (e - p >= 8) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-                const __m128i look = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('<')), _mm_cmpeq_epi16(v, _mm_set1_epi16(','))),
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(' ')), _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))),
-                                 _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_setzero_si128())));
-                const unsigned mask = unsigned(_mm_movemask_epi8(look));
-                if (mask == 0) {
-                    p += 8;
-                    out += 8;
-                    continue;
-                }
-                const int k = std::countr_zero(mask) / 2;
-                p += k;
-                out += k;
-            }
-#endif
+            // Eight at a time up to the first that is not only copied.
+            const char16_t* const look = findCellSpecial(p, e, out);
+            out += look - p;
+            p = look;
+            if (p == e)
+                break;
             const char16_t c = *p;
-            const quint8 kind = c < 0x80 ? kCell.kind[c] : quint8(kCellCopy);
-            if (kind == kCellCopy) {
-                *out++ = c;
-                ++p;
-                continue;
-            }
-            if (kind == kCellTag) {
+            if (c == u'<') {
                 if (lineBreakTagAt(p, e)) {
                     commas_.append(out - begin);
                     *out++ = u',';
@@ -1149,8 +1221,7 @@ public:
                     // line-break tag (those became value separators first).
                     const char16_t* q = p + 1;
                     for (;; ++q) {
-                        while (q < nul && *q != u'>')
-                            ++q;
+                        q = findChar(q, nul, u'>');
                         if (q >= nul || q - s < 3 || !lineBreakTagAt(q - 3, e))
                             break;
                     }
@@ -1162,10 +1233,11 @@ public:
                 }
             }
             ++p;
-            if (kind == kCellDrop)
+            // Commas and blanks are dropped; comma text reads the others
+            // (control characters, double quotes) its own way.
+            if (c == u',' || c == u' ')
                 continue;
-            // Comma text reads these its own way.
-            special = special || kind == kCellSpecial;
+            special = special || c != u'<';
             *out++ = c;
         }
         commas_.append(out - begin);
@@ -1273,16 +1345,36 @@ private:
     bool special_;
 };
 
+// Whether the n characters at a and b are the same.
+inline bool sameText(const char16_t* a, const char16_t* b, qsizetype n)
+{
+    qsizetype k = 0;
+    for (; k + 4 <= n; k += 4)
+        if (qFromUnaligned<quint64>(a + k) != qFromUnaligned<quint64>(b + k))
+            return false;
+    for (; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+// Where a value of the page's rows stands: in that field of that row.
+struct PlacedValue {
+    qsizetype row = -1;
+    QString FetchedUsageRow::*field = nullptr;
+};
+
 // The values of a page's rows by the raw text each was made from and the
 // way it was made, so that the rows share the values they repeat (cards,
-// vehicles, gates, dates, amounts) and each is made once.
+// vehicles, gates, dates, amounts) and each is made once: where a value
+// was first placed is noted by its text.
 class ValueCache {
 public:
     enum Kind : quint8 { Plain, Date, Text, Amount };
 
-    // The value kept for the text made that way, or null. A keep() that
-    // follows is for the same text.
-    const QString* find(Kind kind, QStringView text)
+    // Where the value made that way from the text stands, or null. A place()
+    // that follows is for the same text.
+    const PlacedValue* find(Kind kind, QStringView text)
     {
         const qsizetype n = text.size();
         const char16_t* const p = text.utf16();
@@ -1296,20 +1388,19 @@ public:
                 h = (h ^ p[k]) * 0x100000001B3ull;
         }
         hash_ = quint32(h >> 32) ^ quint32(h);
-        const quint32 h32 = hash_;
-        for (quint32 at = h32 & mask_;; at = (at + 1) & mask_) {
+        for (quint32 at = hash_ & mask_;; at = (at + 1) & mask_) {
             const Slot& s = slots_[at];
             if (s.size < 0) {
                 free_ = at;
                 return nullptr;
             }
-            if (s.hash == h32 && s.kind == kind && s.size == n && std::equal(p, p + n, keys_.data() + s.key))
-                return &s.value;
+            if (s.hash == hash_ && s.kind == kind && s.size == n && sameText(p, keys_.data() + s.key, n))
+                return &s.where;
         }
     }
 
-    // Keeps the value of the text find() did not find; gives it back.
-    const QString& keep(Kind kind, QStringView text, QString value)
+    // Notes where the value of the text that find() did not find stands.
+    void place(Kind kind, QStringView text, PlacedValue where)
     {
         if (2 * (count_ + 1) > qsizetype(slots_.size())) {
             grow();
@@ -1322,9 +1413,8 @@ public:
         s.size = text.size();
         s.key = qsizetype(keys_.size());
         keys_.insert(keys_.end(), text.utf16(), text.utf16() + text.size());
-        s.value = std::move(value);
+        s.where = where;
         ++count_;
-        return s.value;
     }
 
 private:
@@ -1333,7 +1423,7 @@ private:
         Kind kind = Plain;
         qsizetype size = -1; // -1: free
         qsizetype key = 0;   // where its text is in keys_
-        QString value;
+        PlacedValue where;
     };
 
     void grow()
@@ -1341,13 +1431,13 @@ private:
         std::vector<Slot> old(2 * slots_.size());
         old.swap(slots_);
         mask_ = quint32(slots_.size() - 1);
-        for (Slot& s : old) {
+        for (const Slot& s : old) {
             if (s.size < 0)
                 continue;
             quint32 at = s.hash & mask_;
             while (slots_[at].size >= 0)
                 at = (at + 1) & mask_;
-            slots_[at] = std::move(s);
+            slots_[at] = s;
         }
     }
 
@@ -1363,93 +1453,144 @@ private:
     quint32 free_ = 0; // where it was not found
 };
 
-// The values of the raw fields made into the row's values.
+// The raw text a field was last made from and the row that holds the value:
+// the rows of a statement repeat most values from one row to the next.
+class LastValue {
+public:
+    // The value was made from that text (not empty: an empty text may be
+    // null or not).
+    bool isFrom(QStringView raw) const
+    {
+        return raw.size() == size_ && size_ > 0 && sameText(raw.utf16(), raw_, size_);
+    }
+    void note(QStringView raw, qsizetype row)
+    {
+        if (raw.size() > kLongest) {
+            size_ = -1;
+            return;
+        }
+        std::copy(raw.utf16(), raw.utf16() + raw.size(), raw_);
+        size_ = raw.size();
+        row_ = row;
+    }
+    qsizetype row() const { return row_; }
+
+private:
+    static constexpr qsizetype kLongest = 32;
+    char16_t raw_[kLongest];
+    qsizetype size_ = -1;
+    qsizetype row_ = -1;
+};
+
+// The values of the raw fields made into the fields of the last row, shared
+// with the rows before where they came before. The values of a special
+// record (see RawFields) are made afresh and shared with none.
 class RowValues {
 public:
-    explicit RowValues(const NameValueList& cardMap) : cardMap_(cardMap), thisYear_(Clock::Today().year()) {}
+    enum Field { ExitDate, EntryDate, ExitTime, EntryTime, EntryGate, ExitGate, Explanation, Remark,
+                 Paid, Before, Discount, Vehicle, Class, Card, kFields };
 
-    // A value kept as the page has it.
-    QString plain(QStringView raw)
+    RowValues(const NameValueList& cardMap, FetchedUsageRows& rows)
+        : cardMap_(cardMap), rows_(rows), thisYear_(Clock::Today().year())
     {
-        if (raw.isEmpty())
-            return raw.toString();
-        if (const QString* v = cache_.find(ValueCache::Plain, raw))
-            return *v;
-        return cache_.keep(ValueCache::Plain, raw, raw.toString());
     }
 
-    // A raw date field as "yyyy/mm/dd"; false when it is no valid date
-    // (the text is then kept as it was).
-    bool date(QStringView raw, QString* out)
+    // A value kept as the page has it.
+    void plain(Field field, QStringView raw, bool special)
     {
+        place(field, ValueCache::Plain, raw, special, [](QStringView v) { return v.toString(); });
+    }
+
+    // A raw date field as "yyyy/mm/dd"; false when it is no valid date (the
+    // text is then kept as it was).
+    bool date(Field field, QStringView raw, bool special)
+    {
+        QString& to = rows_.last().*kMember[field];
+        LastValue& last = last_[field];
+        const qsizetype row = rows_.size() - 1;
+        if (!special && last.isFrom(raw)) {
+            to = QString(std::as_const(rows_)[last.row()].*kMember[field]);
+            return true;
+        }
         if (raw.size() == 10) {
-            if (const QString* v = cache_.find(ValueCache::Date, raw)) {
-                *out = *v;
+            if (const PlacedValue* placed = special ? nullptr : cache_.find(ValueCache::Date, raw)) {
+                to = QString(std::as_const(rows_)[placed->row].*placed->field);
+                last.note(raw, row);
                 return true;
             }
             if (plainDate(raw)) {
-                *out = cache_.keep(ValueCache::Date, raw, raw.toString());
+                to = raw.toString();
+                if (!special) {
+                    cache_.place(ValueCache::Date, raw, {row, kMember[field]});
+                    last.note(raw, row);
+                }
                 return true;
             }
         }
         QString d = raw.toString();
         const bool ok = !d.isEmpty() && NormalizeDateInput(d);
-        *out = ok ? d : raw.toString();
+        to = ok ? d : raw.toString();
         return ok;
     }
 
-    // Times are not kept: they seldom come again.
-    QString time(QStringView raw)
+    // Times are not looked up: they seldom come again.
+    void time(Field field, QStringView raw, bool special)
     {
+        QString& to = rows_.last().*kMember[field];
+        LastValue& last = last_[field];
+        if (!special && last.isFrom(raw)) {
+            to = QString(std::as_const(rows_)[last.row()].*kMember[field]);
+            return;
+        }
         char16_t t[5];
-        if (plainTime(raw, t))
-            return QStringView(t, 5).toString();
-        QString n = raw.toString();
-        if (!n.isEmpty() && NormalizeTimeInput(n))
-            return n;
-        return raw.toString();
+        if (plainTime(raw, t)) {
+            to = QStringView(t, 5).toString();
+        } else {
+            to = raw.toString();
+            if (to.isEmpty() || !NormalizeTimeInput(to))
+                to = raw.toString();
+        }
+        if (!special && !raw.isEmpty())
+            last.note(raw, rows_.size() - 1);
     }
 
     // ZenToHan, then TrimRightZen.
-    QString text(QStringView raw, bool special)
+    void text(Field field, QStringView raw, bool special)
     {
-        if (special)
-            return TrimRightZen(ZenToHan(raw.toString()));
-        if (raw.isEmpty())
-            return raw.toString();
-        if (const QString* v = cache_.find(ValueCache::Text, raw))
-            return *v;
-        // No blanks or control characters here: TrimRightZen only drops
-        // trailing full-width blanks.
-        const std::bitset<0x10000>& zen = zenHanDomain();
-        for (QChar c : raw) {
-            if (zen.test(c.unicode())) {
-                QString t = ZenToHan(raw.toString());
-                while (t.endsWith(QChar(0x3000)))
-                    t.chop(1);
-                // A full-width double quote became a plain one.
-                return cache_.keep(ValueCache::Text, raw, noQuotes(t));
-            }
+        if (special) {
+            rows_.last().*kMember[field] = TrimRightZen(ZenToHan(raw.toString()));
+            return;
         }
-        QStringView kept = raw;
-        while (kept.endsWith(QChar(0x3000)))
-            kept.chop(1);
-        return cache_.keep(ValueCache::Text, raw, kept.toString());
+        place(field, ValueCache::Text, raw, false, [](QStringView v) {
+            // No blanks or control characters here: TrimRightZen only
+            // drops trailing full-width blanks.
+            const std::bitset<0x10000>& zen = zenHanDomain();
+            if (std::none_of(v.begin(), v.end(), [&](QChar c) { return zen.test(c.unicode()); })) {
+                while (v.endsWith(QChar(0x3000)))
+                    v.chop(1);
+                return v.toString();
+            }
+            QString t = ZenToHan(v.toString());
+            while (t.endsWith(QChar(0x3000)))
+                t.chop(1);
+            // A full-width double quote became a plain one.
+            return noQuotes(t);
+        });
     }
 
     // KeepNumeric, read as an integer (0 when it is none), in decimal.
-    QString amount(QStringView raw)
+    void amount(Field field, QStringView raw, bool special)
     {
-        if (const QString* v = cache_.find(ValueCache::Amount, raw))
-            return *v;
-        return cache_.keep(ValueCache::Amount, raw, decimal(raw));
+        place(field, ValueCache::Amount, raw, special, decimal);
     }
 
     // The card number behind a label of the card map, else the label.
-    QString card(QStringView label)
+    void card(QStringView label, bool special)
     {
-        if (cardMap_.isEmpty())
-            return plain(label);
+        if (cardMap_.isEmpty()) {
+            plain(Card, label, special);
+            return;
+        }
         if (!looked_ || label != lastLabel_) {
             looked_ = true;
             lastLabel_ = label.toString();
@@ -1457,10 +1598,43 @@ public:
             // A card number of the card map may hold a double quote.
             lastCard_ = i < 0 ? lastLabel_ : noQuotes(cardMap_.valueAt(i));
         }
-        return lastCard_;
+        rows_.last().cardNo = QString(lastCard_);
     }
 
 private:
+    static constexpr QString FetchedUsageRow::*kMember[kFields] = {
+        &FetchedUsageRow::exitDate,  &FetchedUsageRow::entryDate,       &FetchedUsageRow::exitTime,
+        &FetchedUsageRow::entryTime, &FetchedUsageRow::entryGate,       &FetchedUsageRow::exitGate,
+        &FetchedUsageRow::noteExplanation, &FetchedUsageRow::remark,    &FetchedUsageRow::tollPaid,
+        &FetchedUsageRow::tollBeforeDiscount, &FetchedUsageRow::etcDiscount, &FetchedUsageRow::vehicleNo,
+        &FetchedUsageRow::classCode, &FetchedUsageRow::cardNo,
+    };
+
+    // The field set to make(raw), or to the same value where a row before
+    // has it.
+    template <class Make>
+    void place(Field field, ValueCache::Kind kind, QStringView raw, bool special, Make make)
+    {
+        QString& to = rows_.last().*kMember[field];
+        if (special || raw.isEmpty()) {
+            to = make(raw);
+            return;
+        }
+        LastValue& last = last_[field];
+        if (last.isFrom(raw)) {
+            to = QString(std::as_const(rows_)[last.row()].*kMember[field]);
+            return;
+        }
+        const qsizetype row = rows_.size() - 1;
+        if (const PlacedValue* placed = cache_.find(kind, raw)) {
+            to = QString(std::as_const(rows_)[placed->row].*placed->field);
+        } else {
+            to = make(raw);
+            cache_.place(kind, raw, {row, kMember[field]});
+        }
+        last.note(raw, row);
+    }
+
     static QString decimal(QStringView raw)
     {
         char16_t kept[24];
@@ -1538,10 +1712,12 @@ private:
     }
 
     const NameValueList& cardMap_;
+    FetchedUsageRows& rows_;
     const int thisYear_;
     bool looked_ = false;
     QString lastLabel_, lastCard_;
     ValueCache cache_;
+    LastValue last_[kFields];
 };
 
 } // namespace
@@ -1552,13 +1728,13 @@ void ParseStatementRows(const PageReading& page, PageParseState& st)
     st.PageRows.clear();
     st.StatementComplete = false;
 
-    RowValues values(st.CardMap);
     const bool shortLayout = st.SearchMode == QLatin1String("C");
     QStringList records;    // the raw records, for the debug dump
     qsizetype recordCount = 0;
     RawRecord record;       // the cells pending
     FetchedUsageRows rows;
     rows.reserve(128);
+    RowValues values(st.CardMap, rows);
     // Whether the page arrived whole: a browser closes the elements of a
     // document cut off on the way, so only what follows the statement
     // table (its closing tag, then anything of the page's own: a tag that
@@ -1587,30 +1763,33 @@ void ParseStatementRows(const PageReading& page, PageParseState& st)
         if (st.DebugMode)
             records.append(record.text().toString());
         const RawFields f(record, shortLayout);
-        QString exitDate;
+        const bool special = f.special();
+        using V = RowValues;
+        rows.emplaceBack();
         // Only a row with a valid exit date is made.
-        if (values.date(f[4], &exitDate)) {
-            FetchedUsageRow& row = rows.emplaceBack();
-            row.exitDate = exitDate;
-            row.vehicleNo = values.plain(f[14]);
-            row.cardNo = values.card(f[15]);
-            row.exitTime = values.time(f[5]);
-            row.entryGate = values.text(f[3], f.special());
-            row.exitGate = values.text(f[6], f.special());
-            row.tollPaid = values.amount(f[9]);
-            row.classCode = values.plain(f[13]);
+        if (!values.date(V::ExitDate, f[4], special)) {
+            rows.removeLast();
+        } else {
+            values.plain(V::Vehicle, f[14], special);
+            values.card(f[15], special);
+            values.time(V::ExitTime, f[5], special);
+            values.text(V::EntryGate, f[3], special);
+            values.text(V::ExitGate, f[6], special);
+            values.amount(V::Paid, f[9], special);
+            values.plain(V::Class, f[13], special);
+            FetchedUsageRow& row = rows.last();
             int code = 0;
             if (readInt32(f[13], &code))
                 row.className = VehicleClassName(code);
-            values.date(f[1], &row.entryDate);
-            row.entryTime = values.time(f[2]);
-            row.tollBeforeDiscount = values.amount(f[7]);
-            row.etcDiscount = values.amount(f[8]);
-            row.noteExplanation = values.text(f[17], f.special());
-            row.remark = values.text(f[16], f.special());
+            values.date(V::EntryDate, f[1], special);
+            values.time(V::EntryTime, f[2], special);
+            values.amount(V::Before, f[7], special);
+            values.amount(V::Discount, f[8], special);
+            values.text(V::Explanation, f[17], special);
+            values.text(V::Remark, f[16], special);
             // A double quote of the page reads as "~", as the program's CSV
             // form has it.
-            if (f.special())
+            if (special)
                 for (QString FetchedUsageRow::*v : kFetchedUsageValues)
                     row.*v = noQuotes(std::move(row.*v));
         }

@@ -95,7 +95,7 @@ public:
     // of the others: a test cheaper than has().
     bool hasAnchorLetter(qsizetype i) const { return lines_[i].characters & kAnchorLetters; }
     // The line holds a NUL.
-    bool hasNul(qsizetype i) const;
+    bool hasNul(qsizetype i) const { return (lines_[i].characters & kNulBit) && line(i).contains(QChar(0)); }
     // Where the first ">" of the line stands, or -1 when it is not known.
     qsizetype firstGreater(qsizetype i) const { return qsizetype(lines_[i].characters >> kGreaterShift) - 1; }
     // The page is a service error page: its text says class="error or
@@ -113,6 +113,8 @@ private:
         quint64 characters;
     };
     static constexpr int kGreaterShift = 40;
+    // The bit of a line's characters that stands for NUL.
+    static constexpr quint64 kNulBit = quint64(1) << 36;
     // The bits of h, k, o and p among a line's characters.
     static constexpr quint64 kAnchorLetters = quint64(1) << ('h' - 'a') | quint64(1) << ('k' - 'a')
                                             | quint64(1) << ('o' - 'a') | quint64(1) << ('p' - 'a');
