@@ -278,14 +278,6 @@ const quint8* characterClasses()
     return classes.data();
 }
 
-// A special character: one the normalisation or the line splitting acts on,
-// that is one above ASCII, a control character up to CR (NUL, TAB, LF and
-// CR among them), "&", ";" or ">". The others are copied as they are.
-inline bool isSpecial(char16_t c)
-{
-    return c < 0x0E || c >= 0x80 || c == u'&' || c == u';' || c == u'>';
-}
-
 // The page is read in blocks of this many characters.
 constexpr qsizetype kBlock = 32;
 // What can be read behind a line at one go: eight characters.
@@ -294,9 +286,15 @@ constexpr qsizetype kTail = 8;
 // breaks its closing tags may add.
 constexpr qsizetype kRoom = 4 * kBlock;
 
-// The special characters and the anchor letters of a block, one bit each.
+// What a block holds, one bit for each of its characters: those the
+// normalisation acts on (a control character up to CR, NUL, TAB, LF and CR
+// among them, "&" and ";"), those from DEL up, ">", "/" and the anchor
+// letters.
 struct BlockBits {
     quint32 special = 0;
+    quint32 wide = 0;
+    quint32 greater = 0;
+    quint32 slash = 0;
     quint32 anchors = 0;
 };
 
@@ -307,27 +305,32 @@ inline BlockBits copyTail(const char16_t* p, char16_t* to, qsizetype n)
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = p[k];
         to[k] = c;
-        bits.special |= quint32(isSpecial(c)) << k;
+        bits.special |= quint32(c < 0x0E || c == u'&' || c == u';') << k;
+        bits.wide |= quint32(c >= 0x7F) << k;
+        bits.greater |= quint32(c == u'>') << k;
+        bits.slash |= quint32(c == u'/') << k;
         bits.anchors |= quint32(c < 0x80 && isAnchor(c)) << k;
     }
     return bits;
 }
 
 #if defined(__SSE2__)
-// The bits of sixteen characters: those of a and b packed into bytes, where
-// one from 0x100 up becomes 0xFF, or 0 from 0x8000 up, and like those from
-// 0x80 to 0xFF it then reads as a control character under a signed compare.
+// The bits of sixteen characters, a and b packed into bytes: one from 0x80
+// to 0x7FFF becomes 0x7F, one from 0x8000 up a byte from 0x80 up.
 inline BlockBits bitsOf16(__m128i a, __m128i b)
 {
-    const __m128i c = _mm_packus_epi16(a, b);
+    const __m128i c = _mm_packs_epi16(a, b);
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(0x0D)), c);
     const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmplt_epi8(c, _mm_set1_epi8(0x0E)), _mm_cmpeq_epi8(c, _mm_set1_epi8('&'))),
-        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(';')), _mm_cmpeq_epi8(c, _mm_set1_epi8('>'))));
+        control, _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('&')), _mm_cmpeq_epi8(c, _mm_set1_epi8(';'))));
+    const __m128i wide = _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0x7F)), _mm_cmplt_epi8(c, _mm_setzero_si128()));
     const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
     const __m128i anchor = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('h')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('k'))),
         _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('o')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('p'))));
-    return {quint32(_mm_movemask_epi8(special)), quint32(_mm_movemask_epi8(anchor))};
+    return {quint32(_mm_movemask_epi8(special)), quint32(_mm_movemask_epi8(wide)),
+            quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('>')))),
+            quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('/')))), quint32(_mm_movemask_epi8(anchor))};
 }
 #endif
 
@@ -335,6 +338,7 @@ inline BlockBits bitsOf16(__m128i a, __m128i b)
 inline void copyPlain(const char16_t* p, char16_t* to)
 {
 #if defined(__SSE2__)
+    // All read before any is written: the two may overlap.
     const __m128i* in = reinterpret_cast<const __m128i*>(p);
     __m128i* out = reinterpret_cast<__m128i*>(to);
     const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
@@ -344,7 +348,7 @@ inline void copyPlain(const char16_t* p, char16_t* to)
     _mm_storeu_si128(out + 2, c);
     _mm_storeu_si128(out + 3, d);
 #else
-    std::memcpy(to, p, kBlock * sizeof(char16_t));
+    std::memmove(to, p, kBlock * sizeof(char16_t));
 #endif
 }
 
@@ -361,10 +365,29 @@ inline BlockBits copyBlock(const char16_t* p, char16_t* to)
     _mm_storeu_si128(out + 2, c);
     _mm_storeu_si128(out + 3, d);
     const BlockBits low = bitsOf16(a, b), high = bitsOf16(c, d);
-    return {low.special | high.special << 16, low.anchors | high.anchors << 16};
+    return {low.special | high.special << 16, low.wide | high.wide << 16, low.greater | high.greater << 16,
+            low.slash | high.slash << 16, low.anchors | high.anchors << 16};
 #else
     return copyTail(p, to, kBlock);
 #endif
+}
+
+// The "/" among the eight characters before p (those from `begin` on), one
+// bit each, the first in the lowest.
+inline quint32 slashesBefore(const char16_t* begin, const char16_t* p)
+{
+#if defined(__SSE2__)
+    if (p - begin >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 8));
+        const __m128i slash = _mm_cmpeq_epi16(v, _mm_set1_epi16('/'));
+        return quint32(_mm_movemask_epi8(_mm_packs_epi16(slash, _mm_setzero_si128())));
+    }
+#endif
+    quint32 bits = 0;
+    for (qsizetype k = 0; k < 8; ++k)
+        if (p - 8 + k >= begin && p[k - 8] == u'/')
+            bits |= quint32(1) << k;
+    return bits;
 }
 
 // The text at p begins with the n characters of `word`, its ASCII letters
@@ -437,12 +460,16 @@ bool holds(const char16_t* b, const char16_t* e, const char* word, qsizetype n)
 // lower case, right-aligned in eight characters, and how many of those it
 // takes.
 struct ClosingTags {
-    char16_t upper[26][8] = {};
-    char16_t lower[26][8] = {};
-    char16_t mask[26][8] = {};
-    qsizetype size[26] = {};
+    // By (letter | 0x20) - 'a', taken modulo 32; where no tag ends in that
+    // letter, the ">" must be a NUL, which never matches.
+    char16_t upper[32][8] = {};
+    char16_t lower[32][8] = {};
+    char16_t mask[32][8] = {};
+    qsizetype size[32] = {};
     constexpr ClosingTags()
     {
+        for (int last = 0; last < 32; ++last)
+            mask[last][7] = 0xFFFF;
         for (const char* name : {"SPAN", "A", "LI", "DIV", "TD", "TR", "TBODY", "TABLE"}) {
             qsizetype n = 0;
             while (name[n])
@@ -461,6 +488,20 @@ struct ClosingTags {
 };
 constexpr ClosingTags kClosingTags;
 
+#if defined(__SSE2__)
+// The eight characters before `end` (a ">") end with one of the closing tags
+// that get a line break after them, all in upper or all in lower case.
+inline bool closingTagIn8(const char16_t* end)
+{
+    const unsigned last = unsigned((end[-2] | 0x20) - u'a') & 31;
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 8)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.mask[last])));
+    const __m128i upper = _mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.upper[last])));
+    const __m128i lower = _mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.lower[last])));
+    return (_mm_movemask_epi8(upper) == 0xFFFF) | (_mm_movemask_epi8(lower) == 0xFFFF);
+}
+#endif
+
 // Whether the line under way (from `begin`, ending at `end` with a ">") ends
 // with one of the closing tags that get a line break after them, all in
 // upper or all in lower case. `text` is where the text starts.
@@ -469,21 +510,13 @@ inline bool endsWithClosingTag(const char16_t* text, const char16_t* begin, cons
 #if defined(__SSE2__)
     // A line starts after a line break, which no tag holds: the whole tag is
     // on the line when it matches.
-    if (end - text >= 8) {
-        const unsigned last = unsigned((end[-2] | 0x20) - u'a') & 31;
-        if (last >= 26 || kClosingTags.size[last] == 0)
-            return false;
-        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 8)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.mask[last])));
-        const __m128i upper = _mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.upper[last])));
-        const __m128i lower = _mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.lower[last])));
-        return _mm_movemask_epi8(upper) == 0xFFFF || _mm_movemask_epi8(lower) == 0xFFFF;
-    }
+    if (end - text >= 8)
+        return closingTagIn8(end);
 #endif
     if (end - begin < 4)
         return false;
     const char16_t last = char16_t((end[-2] | 0x20) - u'a');
-    if (last >= 26 || kClosingTags.size[last] == 0 || end - begin < kClosingTags.size[last])
+    if (last >= 32 || kClosingTags.size[last] == 0 || end - begin < kClosingTags.size[last])
         return false;
     const qsizetype n = kClosingTags.size[last];
     const char16_t* p = end - n;
@@ -513,10 +546,11 @@ inline bool endsWithClosingTag(const char16_t* text, const char16_t* begin, cons
 // a line break, so a line is final when its break comes: then the breaks
 // before "onclick=" and "<input" go in (endLine).
 //
-// The page is copied a block at a time, and only its special characters
-// are looked at one by one. Where a line break goes in, the rest of the
-// block moves behind it; where an entity, a tab or a surrogate pair
-// changes the length of the text, the next block starts after it.
+// The page is copied a block at a time, and only the characters that may
+// change something are looked at one by one. Where a line break goes in,
+// the rest of the block moves behind it; where an entity, a tab or a
+// surrogate pair changes the length of the text, the next block starts
+// after it.
 PageReading::PageReading(const QString& bodyHtml)
 {
     const qsizetype n = bodyHtml.size();
@@ -533,13 +567,16 @@ PageReading::PageReading(const QString& bodyHtml)
     quint64 characters = 0;      // its kanji and NUL, and kAnchorSeen
     qsizetype firstGreater = -1; // its first ">", from its start
     qsizetype lastTab = -1;      // where the last tab dropped on it stood
+    qsizetype lastDrop = -1;     // where the text ended when characters were last dropped
     bool afterNul = false;       // a NUL was written: nothing more is replaced or removed
+    bool pageAsText = true;      // the page before i reads as the text before o
 
     // Ends the line under way at `end`; the new end of the text.
     const auto endLineAt = [&](qsizetype end) {
         if (end == lineStart)
             return end; // nothing to keep
-        end = endLine(lineStart, end, characters, firstGreater);
+        // The first ">" was looked for ahead, maybe past the line.
+        end = endLine(lineStart, end, characters, firstGreater < end - lineStart ? firstGreater : -1);
         if (text_.size() != capacity) {
             out = reinterpret_cast<char16_t*>(text_.data());
             capacity = text_.size();
@@ -564,6 +601,37 @@ PageReading::PageReading(const QString& bodyHtml)
         // s[k] is written at base + k.
         qsizetype base = o;
         const BlockBits bits = size == kBlock ? copyBlock(s, out + base) : copyTail(s, out + base, size);
+
+        // What is looked at one by one: the special characters; those above
+        // ASCII that the code page cannot hold, the surrogates and the kanji
+        // of the words; and a ">" that may close a tag that gets a line
+        // break: one with a "/" two to six characters before it in the page
+        // ("</", a name of one to five letters), unless characters were
+        // dropped on the line.
+        quint32 events = bits.special;
+        for (quint32 wide = bits.wide; wide; wide &= wide - 1) {
+            const int k = std::countr_zero(wide);
+            events |= quint32(classes[s[k]] != kCopy) << k;
+        }
+        quint32 closers = bits.greater;
+        if (lastDrop <= lineStart) {
+            const quint64 slashes = quint64(bits.slash) << 8 | slashesBefore(src, s);
+            closers &= quint32((slashes << 2 | slashes << 3 | slashes << 4 | slashes << 5 | slashes << 6) >> 8);
+        }
+        events |= closers;
+
+        // The first ">" of the line under way from k on, when not known.
+        int firstGreaterAt = -1; // where it was found in the block
+        const auto findFirstGreater = [&](int k) {
+            if (firstGreater >= 0 || k >= kBlock)
+                return;
+            const quint32 later = bits.greater & (~quint32(0) << k);
+            if (later) {
+                firstGreaterAt = std::countr_zero(later);
+                firstGreater = base + firstGreaterAt - lineStart;
+            }
+        };
+        findFirstGreater(0);
         // The anchor letters not yet given to a line.
         quint32 anchors = bits.anchors;
         // Those up to k go to the line under way.
@@ -581,19 +649,16 @@ PageReading::PageReading(const QString& bodyHtml)
                 std::memcpy(out + to, s + k + 1, size_t(size - k - 1) * sizeof(char16_t));
             base = to - (k + 1);
         };
-        // Where reading goes on when the block ends early: the text read
-        // and written.
+        // Where reading goes on when the block ends early at k: the text
+        // read and written.
         qsizetype readTo = -1, writtenTo = -1;
-        for (quint32 special = bits.special; special && readTo < 0; special &= special - 1) {
-            const int k = std::countr_zero(special);
+        int endedAt = kBlock;
+        for (; events && readTo < 0; events &= events - 1) {
+            const int k = std::countr_zero(events);
             const char16_t c = s[k];
 
-            // Most special characters only want a look: those above ASCII
-            // that the code page holds, and a ">" that closes no tag.
             if (c >= 0x80) {
                 const quint8 kind = classes[c];
-                if (kind == kCopy)
-                    continue;
                 if (kind == kUnheld) {
                     out[base + k] = u'?';
                     continue;
@@ -607,6 +672,7 @@ PageReading::PageReading(const QString& bodyHtml)
                 out[base + k] = u'?';
                 if (QChar::isHighSurrogate(c) && i + k + 1 < n && QChar::isLowSurrogate(s[k + 1])) {
                     takeAnchors(k);
+                    endedAt = k;
                     readTo = i + k + 2;
                     writtenTo = base + k + 1;
                 }
@@ -615,22 +681,43 @@ PageReading::PageReading(const QString& bodyHtml)
             switch (c) {
             case u'>': {
                 const qsizetype at = base + k;
-                if (firstGreater < 0)
-                    firstGreater = at - lineStart;
-                if (!endsWithClosingTag(out, out + lineStart, out + at + 1))
+                // Looked for in the page where the tag would be within the
+                // block, or where the page before the block reads as the
+                // text: it stands there as in the text, as nothing the
+                // normalisation changes in a block is a tag's character (a
+                // block ends early where characters are dropped) and a line
+                // break ends a tag.
+#if defined(__SSE2__)
+                const bool closes = k >= 7 || (pageAsText && i + k >= 7)
+                                        ? closingTagIn8(s + k + 1)
+                                        : endsWithClosingTag(out, out + lineStart, out + at + 1);
+#else
+                const bool closes = endsWithClosingTag(out, out + lineStart, out + at + 1);
+#endif
+                if (!closes)
                     break;
                 // A line break after the closing tag.
                 takeAnchors(k);
                 const qsizetype end = endLineAt(at + 1);
                 out[end] = u'\r';
                 out[end + 1] = u'\n';
-                startLine(end + 2);
                 moveRest(k, end + 2);
+                // A line break of the page's own right after it ends an
+                // empty line.
+                if (k + 1 < size && s[k + 1] == u'\n') {
+                    events &= ~(quint32(2) << k);
+                    startLine(end + 3);
+                    findFirstGreater(k + 2);
+                } else {
+                    startLine(end + 2);
+                    findFirstGreater(k + 1);
+                }
                 break;
             }
             case u'&':
                 if (n - i - k > 4 && s[k + 1] == u'a' && s[k + 2] == u'm' && s[k + 3] == u'p' && s[k + 4] == u';') {
                     takeAnchors(k);
+                    endedAt = k;
                     readTo = i + k + 5;
                     writtenTo = base + k + 1;
                 }
@@ -642,12 +729,14 @@ PageReading::PageReading(const QString& bodyHtml)
                 char16_t* const e = out + end;
                 if (end - lineStart >= 6 && exactAt(e - 6, e, "&nbsp;") && lastTab <= end - 6) {
                     takeAnchors(k);
+                    endedAt = k;
                     readTo = i + k + 1;
-                    writtenTo = end - 6;
+                    writtenTo = lastDrop = end - 6;
                 } else if (end - lineStart >= 4 && e[-4] == u'&' && e[-2] == u't' && (e[-3] == u'l' || e[-3] == u'g')
                            && lastTab <= end - 4) {
                     e[-4] = e[-3] == u'l' ? u'[' : u']';
                     takeAnchors(k);
+                    endedAt = k;
                     readTo = i + k + 1;
                     writtenTo = end - 3;
                 }
@@ -658,8 +747,9 @@ PageReading::PageReading(const QString& bodyHtml)
                     break;
                 takeAnchors(k);
                 lastTab = base + k;
+                endedAt = k;
                 readTo = i + k + 1;
-                writtenTo = base + k;
+                writtenTo = lastDrop = base + k;
                 break;
             case u'\0':
                 afterNul = true;
@@ -670,6 +760,7 @@ PageReading::PageReading(const QString& bodyHtml)
                 if (base + k > 0 && out[base + k - 1] == u'\r') {
                     takeAnchors(k);
                     startLine(base + k + 1);
+                    findFirstGreater(k + 1);
                     break;
                 }
                 [[fallthrough]];
@@ -677,12 +768,13 @@ PageReading::PageReading(const QString& bodyHtml)
                 takeAnchors(k);
                 const qsizetype at = base + k;
                 const qsizetype end = endLineAt(at);
-                startLine(end + 1);
                 if (end != at) {
                     // Line breaks went into the line.
                     out[end] = c;
                     moveRest(k, end + 1);
                 }
+                startLine(end + 1);
+                findFirstGreater(k + 1);
                 break;
             }
             default:
@@ -690,7 +782,11 @@ PageReading::PageReading(const QString& bodyHtml)
                 break;
             }
         }
+        pageAsText = readTo < 0;
         if (readTo >= 0) {
+            // A first ">" found beyond the end is found again.
+            if (firstGreaterAt > endedAt)
+                firstGreater = -1;
             i = readTo;
             o = writtenTo;
             continue;
@@ -701,7 +797,7 @@ PageReading::PageReading(const QString& bodyHtml)
         o = base + size;
     }
     if (lineStart < o)
-        o = endLine(lineStart, o, characters, firstGreater);
+        o = endLine(lineStart, o, characters, firstGreater < o - lineStart ? firstGreater : -1);
     // Behind the text, room that reads as NULs: a line can be read eight
     // characters at a time.
     if (text_.size() - o < kTail)
@@ -1201,13 +1297,25 @@ public:
         if (firstGreater > 0 && s + firstGreater < nul && s[0] == u'<' && !lineBreakTagAt(s, e)
             && !(firstGreater >= 3 && lineBreakTagAt(s + firstGreater - 3, e)))
             p = s + firstGreater + 1;
-        while (p < e) {
+        // Most cell lines end with "</TD>", a tag that goes unless the cell
+        // ends with text read as such: it is looked at last.
+        const bool closed = !hasNul && n >= 5 && e[-5] == u'<'
+                         && (qFromLittleEndian<quint64>(e - 4) == fourOf("/TD>")
+                             || qFromLittleEndian<quint64>(e - 4) == fourOf("/td>"));
+        const char16_t* end = closed ? e - 5 : e;
+        for (;;) {
+            if (p >= end) {
+                if (end == e || (p == end && tags))
+                    break;
+                end = e;
+                continue;
+            }
             // Eight at a time up to the first that is not only copied.
-            const char16_t* const look = findCellSpecial(p, e, out);
+            const char16_t* const look = findCellSpecial(p, end, out);
             out += look - p;
             p = look;
-            if (p == e)
-                break;
+            if (p == end)
+                continue;
             const char16_t c = *p;
             if (c == u'<') {
                 if (lineBreakTagAt(p, e)) {
