@@ -278,6 +278,46 @@ const quint8* characterClasses()
     return classes.data();
 }
 
+// The characters from DEL up that are only copied (kCopy), one bit each: a
+// table small enough to stay near at hand.
+const quint64* copiedCharacters()
+{
+    static const std::vector<quint64> copied = [] {
+        const quint8* classes = characterClasses();
+        std::vector<quint64> bits(0x10000 / 64, 0);
+        for (int u = 0; u < 0x10000; ++u)
+            if (classes[u] == kCopy)
+                bits[size_t(u) / 64] |= quint64(1) << (u % 64);
+        return bits;
+    }();
+    return copied.data();
+}
+
+// The first c in [p, e), or e. Reads up to eight characters behind e.
+inline const char16_t* findChar(const char16_t* p, const char16_t* e, char16_t c)
+{
+#if defined(__SSE2__)
+    for (; p < e; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(c)))));
+        if (mask != 0)
+            return std::min(e, p + std::countr_zero(mask) / 2);
+    }
+    return e;
+#else
+    while (p < e && *p != c)
+        ++p;
+    return p;
+#endif
+}
+
+// Four characters as one 64-bit value, the first in the low bits.
+constexpr quint64 fourOf(const char (&s)[5])
+{
+    return quint64(quint8(s[0])) | quint64(quint8(s[1])) << 16 | quint64(quint8(s[2])) << 32
+         | quint64(quint8(s[3])) << 48;
+}
+
 // The page is read in blocks of this many characters.
 constexpr qsizetype kBlock = 32;
 // What can be read behind a line at one go: eight characters.
@@ -493,6 +533,11 @@ constexpr ClosingTags kClosingTags;
 // that get a line break after them, all in upper or all in lower case.
 inline bool closingTagIn8(const char16_t* end)
 {
+    // Those of the cells and rows of a table first.
+    const quint64 last4 = qFromLittleEndian<quint64>(end - 4);
+    if (end[-5] == u'<'
+        && (last4 == fourOf("/TD>") || last4 == fourOf("/td>") || last4 == fourOf("/TR>") || last4 == fourOf("/tr>")))
+        return true;
     const unsigned last = unsigned((end[-2] | 0x20) - u'a') & 31;
     const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 8)),
                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClosingTags.mask[last])));
@@ -556,6 +601,7 @@ PageReading::PageReading(const QString& bodyHtml)
     const qsizetype n = bodyHtml.size();
     const char16_t* const src = reinterpret_cast<const char16_t*>(bodyHtml.constData());
     const quint8* const classes = characterClasses();
+    const quint64* const copied = copiedCharacters();
     text_.resize(n + n / 8 + kRoom);
     char16_t* out = reinterpret_cast<char16_t*>(text_.data());
     qsizetype capacity = text_.size();
@@ -611,7 +657,8 @@ PageReading::PageReading(const QString& bodyHtml)
         quint32 events = bits.special;
         for (quint32 wide = bits.wide; wide; wide &= wide - 1) {
             const int k = std::countr_zero(wide);
-            events |= quint32(classes[s[k]] != kCopy) << k;
+            const char16_t c = s[k];
+            events |= quint32(~copied[c / 64] >> (c % 64) & 1) << k;
         }
         quint32 closers = bits.greater;
         if (lastDrop <= lineStart) {
@@ -814,8 +861,11 @@ inline qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 ch
     static_assert(kAnchors == kAnchorLetters && kNul == kNulBit);
     if (characters & kAnchorSeen)
         return splitLine(start, end, characters & ~kAnchorSeen, firstGreater);
-    // Neither "onclick=" nor "<input" without an anchor letter.
-    addLine(start, end - start, characters | (kAsciiBits & ~kAnchors), firstGreater);
+    // Neither "onclick=" nor "<input" without an anchor letter. The letters
+    // of a short line are told apart all the same: it costs little.
+    const char16_t* text = reinterpret_cast<const char16_t*>(text_.constData());
+    const quint64 letters = end - start <= 8 ? asciiBits(text + start, text + end) : kAsciiBits & ~kAnchors;
+    addLine(start, end - start, characters | letters, firstGreater);
     return end;
 }
 
@@ -955,10 +1005,9 @@ bool PageReading::errorPage() const
         const char16_t* e = b + l.size;
         // class=error or class="error, letter case as written.
         for (const char16_t* p = b; e - p >= 11; ++p) {
-            const qsizetype c = QStringView(p, e - p).indexOf(QLatin1Char('c'));
-            if (c < 0 || e - p - c < 11)
+            p = findChar(p, e, u'c');
+            if (e - p < 11)
                 break;
-            p += c;
             if (!exactAt(p, e, "class="))
                 continue;
             const char16_t* v = p[6] == u'"' ? p + 7 : p + 6;
@@ -1206,12 +1255,6 @@ bool hasOwnContent(const QString& lowerLine)
     return !TrimBoth(rest).isEmpty();
 }
 
-// Four characters as one 64-bit value, the first in the low bits.
-constexpr quint64 fourOf(const char (&s)[5])
-{
-    return quint64(quint8(s[0])) | quint64(quint8(s[1])) << 16 | quint64(quint8(s[2])) << 32
-         | quint64(quint8(s[3])) << 48;
-}
 
 // "<BR>" or "<br>" at p (before e).
 inline bool lineBreakTagAt(const char16_t* p, const char16_t* e)
@@ -1251,23 +1294,6 @@ inline const char16_t* findCellSpecial(const char16_t* p, const char16_t* e, cha
 #endif
 }
 
-// The first c in [p, e), or e. Reads up to eight characters behind e.
-inline const char16_t* findChar(const char16_t* p, const char16_t* e, char16_t c)
-{
-#if defined(__SSE2__)
-    for (; p < e; p += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(c)))));
-        if (mask != 0)
-            return std::min(e, p + std::countr_zero(mask) / 2);
-    }
-    return e;
-#else
-    while (p < e && *p != c)
-        ++p;
-    return p;
-#endif
-}
 
 // The raw record under way: the cells, each CleanCellText of its line
 // (already in the code page's view) with its blanks removed and a comma
