@@ -485,14 +485,41 @@ inline bool exactAt(const char16_t* p, const char16_t* end, const char (&word)[N
 
 // Whether [b, e) holds the n characters of `word`, its ASCII letters in
 // either case.
+// Reads up to eight characters behind e.
 bool holds(const char16_t* b, const char16_t* e, const char* word, qsizetype n)
 {
+#if defined(__SSE2__)
+    // Where the first two characters stand, eight places at a time; a letter
+    // is folded to lower case by its 0x20 bit, which only its capital
+    // shares with it.
+    const auto fold = [](char c) { return char16_t(c >= 'a' && c <= 'z' ? 0x20 : 0); };
+    const __m128i fold0 = _mm_set1_epi16(short(fold(word[0]))), fold1 = _mm_set1_epi16(short(fold(word[1])));
+    const __m128i first = _mm_set1_epi16(short(word[0])), second = _mm_set1_epi16(short(word[1]));
+    for (const char16_t* p = b; e - p >= n; p += 8) {
+        const __m128i c0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold0);
+        const __m128i c1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold1);
+        unsigned at = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(c0, first), _mm_cmpeq_epi16(c1, second))));
+        // Only where the whole word fits.
+        const qsizetype room = e - p - n + 1;
+        if (room < 8)
+            at &= (1u << (2 * room)) - 1;
+        // Each place takes two bits.
+        while (at) {
+            const int k = std::countr_zero(at) / 2;
+            if (wordAt(p + k, e, word, n))
+                return true;
+            at &= ~(3u << (2 * k));
+        }
+    }
+    return false;
+#else
     const char16_t first = char16_t(word[0]);
     const char16_t other = char16_t(first - u'a') < 26 ? char16_t(first - 0x20) : first;
     for (const char16_t* p = b; e - p >= n; ++p)
         if ((*p == first || *p == other) && wordAt(p, e, word, n))
             return true;
     return false;
+#endif
 }
 
 // The closing tags that get a line break after them, by the letter before
@@ -1034,6 +1061,30 @@ qsizetype indexOfWord(QStringView s, const char (&word)[N])
     constexpr qsizetype n = N - 1;
     const char16_t* const b = s.utf16();
     const char16_t* const e = b + s.size();
+#if defined(__SSE2__)
+    if constexpr (n >= 2) {
+        // Where the first two characters stand, eight places at a time,
+        // while that reads within the text.
+        const __m128i first = _mm_set1_epi16(short(word[0])), second = _mm_set1_epi16(short(word[1]));
+        const char16_t* p = b;
+        for (; e - p >= n + 8; p += 8) {
+            const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            unsigned at = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(c0, first), _mm_cmpeq_epi16(c1, second))));
+            // Each place takes two bits.
+            while (at) {
+                const int k = std::countr_zero(at) / 2;
+                if (std::equal(word + 2, word + n, p + k + 2))
+                    return p + k - b;
+                at &= ~(3u << (2 * k));
+            }
+        }
+        for (; e - p >= n; ++p)
+            if (std::equal(word, word + n, p))
+                return p - b;
+        return -1;
+    }
+#endif
     for (const char16_t* p = b; e - p >= n; ++p) {
         if (*p != char16_t(word[0]))
             continue;

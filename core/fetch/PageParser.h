@@ -80,7 +80,7 @@ public:
         return QStringView(text_).mid(lines_[i].start, lines_[i].size);
     }
     // The line holds the word (its ASCII letters in either case).
-    bool has(qsizetype i, Word word) const
+    Q_ALWAYS_INLINE bool has(qsizetype i, Word word) const
     {
         const quint64 characters = lines_[i].characters;
         // A cell line says its class right before its first ">".
