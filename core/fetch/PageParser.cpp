@@ -1680,6 +1680,13 @@ public:
     {
     }
 
+    // The values that follow go to the last row.
+    void startRow()
+    {
+        rowIndex_ = rows_.size() - 1;
+        row_ = &rows_.last();
+    }
+
     // A value kept as the page has it.
     void plain(Field field, QStringView raw, bool special)
     {
@@ -1690,16 +1697,16 @@ public:
     // text is then kept as it was).
     bool date(Field field, QStringView raw, bool special)
     {
-        QString& to = rows_.last().*kMember[field];
+        QString& to = row_->*kMember[field];
         LastValue& last = last_[field];
-        const qsizetype row = rows_.size() - 1;
+        const qsizetype row = rowIndex_;
         if (!special && last.isFrom(raw)) {
-            to = QString(std::as_const(rows_)[last.row()].*kMember[field]);
+            to = QString(rows_.constData()[last.row()].*kMember[field]);
             return true;
         }
         if (raw.size() == 10) {
             if (const PlacedValue* placed = special ? nullptr : cache_.find(ValueCache::Date, raw)) {
-                to = QString(std::as_const(rows_)[placed->row].*placed->field);
+                to = QString(rows_.constData()[placed->row].*placed->field);
                 last.note(raw, row);
                 return true;
             }
@@ -1718,15 +1725,10 @@ public:
         return ok;
     }
 
-    // Times are not looked up: they seldom come again.
-    void time(Field field, QStringView raw, bool special)
+    // Times are made afresh: they seldom come again.
+    void time(Field field, QStringView raw)
     {
-        QString& to = rows_.last().*kMember[field];
-        LastValue& last = last_[field];
-        if (!special && last.isFrom(raw)) {
-            to = QString(std::as_const(rows_)[last.row()].*kMember[field]);
-            return;
-        }
+        QString& to = row_->*kMember[field];
         char16_t t[5];
         if (plainTime(raw, t)) {
             to = QStringView(t, 5).toString();
@@ -1735,15 +1737,13 @@ public:
             if (to.isEmpty() || !NormalizeTimeInput(to))
                 to = raw.toString();
         }
-        if (!special && !raw.isEmpty())
-            last.note(raw, rows_.size() - 1);
     }
 
     // ZenToHan, then TrimRightZen.
     void text(Field field, QStringView raw, bool special)
     {
         if (special) {
-            rows_.last().*kMember[field] = TrimRightZen(ZenToHan(raw.toString()));
+            row_->*kMember[field] = TrimRightZen(ZenToHan(raw.toString()));
             return;
         }
         place(field, ValueCache::Text, raw, false, [](QStringView v) {
@@ -1783,7 +1783,7 @@ public:
             // A card number of the card map may hold a double quote.
             lastCard_ = i < 0 ? lastLabel_ : noQuotes(cardMap_.valueAt(i));
         }
-        rows_.last().cardNo = QString(lastCard_);
+        row_->cardNo = QString(lastCard_);
     }
 
 private:
@@ -1796,28 +1796,31 @@ private:
     };
 
     // The field set to make(raw), or to the same value where a row before
-    // has it.
+    // has it: the last row first for the fields that mostly stay the same
+    // from row to row (kept for them), then any.
     template <class Make>
     void place(Field field, ValueCache::Kind kind, QStringView raw, bool special, Make make)
     {
-        QString& to = rows_.last().*kMember[field];
+        QString& to = row_->*kMember[field];
         if (special || raw.isEmpty()) {
             to = make(raw);
             return;
         }
+        constexpr unsigned kLastKept = 1u << Vehicle | 1u << Class | 1u << Card;
         LastValue& last = last_[field];
-        if (last.isFrom(raw)) {
-            to = QString(std::as_const(rows_)[last.row()].*kMember[field]);
+        const bool keepLast = kLastKept >> field & 1;
+        if (keepLast && last.isFrom(raw)) {
+            to = QString(rows_.constData()[last.row()].*kMember[field]);
             return;
         }
-        const qsizetype row = rows_.size() - 1;
         if (const PlacedValue* placed = cache_.find(kind, raw)) {
-            to = QString(std::as_const(rows_)[placed->row].*placed->field);
+            to = QString(rows_.constData()[placed->row].*placed->field);
         } else {
             to = make(raw);
-            cache_.place(kind, raw, {row, kMember[field]});
+            cache_.place(kind, raw, {rowIndex_, kMember[field]});
         }
-        last.note(raw, row);
+        if (keepLast)
+            last.note(raw, rowIndex_);
     }
 
     static QString decimal(QStringView raw)
@@ -1898,6 +1901,8 @@ private:
 
     const NameValueList& cardMap_;
     FetchedUsageRows& rows_;
+    FetchedUsageRow* row_ = nullptr; // the last row
+    qsizetype rowIndex_ = -1;
     const int thisYear_;
     bool looked_ = false;
     QString lastLabel_, lastCard_;
@@ -1951,13 +1956,14 @@ void ParseStatementRows(const PageReading& page, PageParseState& st)
         const bool special = f.special();
         using V = RowValues;
         rows.emplaceBack();
+        values.startRow();
         // Only a row with a valid exit date is made.
         if (!values.date(V::ExitDate, f[4], special)) {
             rows.removeLast();
         } else {
             values.plain(V::Vehicle, f[14], special);
             values.card(f[15], special);
-            values.time(V::ExitTime, f[5], special);
+            values.time(V::ExitTime, f[5]);
             values.text(V::EntryGate, f[3], special);
             values.text(V::ExitGate, f[6], special);
             values.amount(V::Paid, f[9], special);
@@ -1967,7 +1973,7 @@ void ParseStatementRows(const PageReading& page, PageParseState& st)
             if (readInt32(f[13], &code))
                 row.className = VehicleClassName(code);
             values.date(V::EntryDate, f[1], special);
-            values.time(V::EntryTime, f[2], special);
+            values.time(V::EntryTime, f[2]);
             values.amount(V::Before, f[7], special);
             values.amount(V::Discount, f[8], special);
             values.text(V::Explanation, f[17], special);
