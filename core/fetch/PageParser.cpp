@@ -634,6 +634,7 @@ PageReading::PageReading(const QString& bodyHtml)
     qsizetype capacity = text_.size();
     lineCapacity_ = n / 32 + 16;
     lines_.reset(new Line[size_t(lineCapacity_)]);
+    anchorLines_.reserve(size_t(lineCapacity_ / 8));
     qsizetype i = 0;             // read up to here
     qsizetype o = 0;             // written up to here
     qsizetype lineStart = 0;     // where the line under way starts
@@ -947,10 +948,13 @@ inline void PageReading::addLine(qsizetype start, qsizetype size, quint64 charac
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(text_.constData()) + start;
     const char16_t* e = p + size;
-    while (p < e && *p <= 0x20)
-        ++p;
-    if (p == e)
-        return;
+    // Most lines end with more than a blank.
+    if (size == 0 || e[-1] <= 0x20) {
+        while (p < e && *p <= 0x20)
+            ++p;
+        if (p == e)
+            return;
+    }
     if (firstGreater >= 0 && firstGreater < (qsizetype(1) << (64 - kGreaterShift)) - 1) {
         characters |= quint64(firstGreater + 1) << kGreaterShift;
         const char16_t* gt = e - size + firstGreater;
@@ -968,6 +972,8 @@ inline void PageReading::addLine(qsizetype start, qsizetype size, quint64 charac
         lines_ = std::move(more);
         lineCapacity_ *= 2;
     }
+    if (characters & kAnchorLetters)
+        anchorLines_.push_back(lineCount_);
     lines_[lineCount_++] = {start, size, characters};
 }
 
@@ -1023,8 +1029,9 @@ bool PageReading::holds(qsizetype i, Word word) const
 
 bool PageReading::errorPage() const
 {
+    // It holds an anchor letter.
     constexpr quint64 bits = bitsOf("class=error");
-    for (qsizetype i = 0; i < lineCount_; ++i) {
+    for (const qsizetype i : anchorLines_) {
         const Line& l = lines_[i];
         if ((l.characters & bits) != bits)
             continue;
@@ -1215,10 +1222,10 @@ void ParseLinks(const PageReading& page, NameValueList& linkMap, bool debugMode,
 {
     using W = PageReading::Word;
     QStringList lines;
-    for (qsizetype i = 0; i < page.lineCount(); ++i) {
-        // Each word below but NextPage, which goes with PageNo, holds one.
-        if (!page.hasAnchorLetter(i))
-            continue;
+    // Each word below but NextPage, which goes with PageNo, holds an anchor
+    // letter.
+    for (qsizetype k = 0; k < page.anchorLineCount(); ++k) {
+        const qsizetype i = page.anchorLine(k);
         bool keep;
         if (page.has(i, W::Href) || page.has(i, W::HyojiCard))
             keep = true;
@@ -1266,7 +1273,9 @@ void ParseCards(const PageReading& page, NameValueList& cardMap, bool debugMode,
 {
     using W = PageReading::Word;
     bool first = true;
-    for (qsizetype i = page.lineCount() - 1; i >= 0; --i) {
+    // hyojicard holds an anchor letter.
+    for (qsizetype k = page.anchorLineCount() - 1; k >= 0; --k) {
+        const qsizetype i = page.anchorLine(k);
         if (!page.has(i, W::HyojiCard) || !page.has(i, W::CheckBox) || !page.has(i, W::Ckb)
             || !page.has(i, W::Normal2))
             continue;
@@ -1370,9 +1379,10 @@ public:
         bool tags = true; // a "<" without a ">" after it ends the removal of tags
         const char16_t* p = s;
         // A line that opens with a tag (not a line break) drops it up to its
-        // first ">", as no line-break tag can end before that.
-        if (firstGreater > 0 && s + firstGreater < nul && s[0] == u'<' && !lineBreakTagAt(s, e)
-            && !(firstGreater >= 3 && lineBreakTagAt(s + firstGreater - 3, e)))
+        // first ">", as no line-break tag can end before that. (A line that
+        // opens with one has its first ">" right after its "R".)
+        if (firstGreater > 0 && s + firstGreater < nul && s[0] == u'<'
+            && !((s[firstGreater - 1] | 0x20) == u'r' && firstGreater >= 3 && lineBreakTagAt(s + firstGreater - 3, e)))
             p = s + firstGreater + 1;
         // Most cell lines end with "</TD>", a tag that goes unless the cell
         // ends with text read as such: it is looked at last.

@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <vector>
 
 // The parser's fields of the fetch window.
 struct PageParseState {
@@ -90,10 +91,12 @@ public:
         const quint64 bits = kWordBits[int(word)];
         return (characters & bits) == bits && holds(i, word);
     }
-    // The line may hold an h, k, o or p (either case). Every word but
-    // MeisaiValue and TableEnd holds one, so a line without them holds none
-    // of the others: a test cheaper than has().
-    bool hasAnchorLetter(qsizetype i) const { return lines_[i].characters & kAnchorLetters; }
+    // The lines that may hold an h, k, o or p (either case), in order: by
+    // their number (0 to anchorLineCount() - 1) the line's number. Every word
+    // but MeisaiValue and TableEnd holds one, so the other lines hold none
+    // of the others.
+    qsizetype anchorLineCount() const { return qsizetype(anchorLines_.size()); }
+    qsizetype anchorLine(qsizetype k) const { return anchorLines_[size_t(k)]; }
     // The line holds a NUL.
     bool hasNul(qsizetype i) const { return (lines_[i].characters & kNulBit) && line(i).contains(QChar(0)); }
     // Where the first ">" of the line stands, or -1 when it is not known.
@@ -133,6 +136,7 @@ private:
     std::unique_ptr<Line[]> lines_;
     qsizetype lineCount_ = 0;
     qsizetype lineCapacity_ = 0;
+    std::vector<qsizetype> anchorLines_;
 };
 
 // Normalises state.PageHtml, reads it once and parses that reading into the
