@@ -147,6 +147,32 @@ TEST_F(PageParserTest, NormalisesEntitiesAndBreaksLinesAtTags)
     EXPECT_EQ(st.PageHtml, QString("a") + QChar(0) + "&nbsp;\t&lt;&</TD>\r\n");
 }
 
+TEST_F(PageParserTest, LineBreaksWhereverTheTagsFallOnThePage)
+{
+    // The page is read a block at a time: each case stands at every place
+    // against the blocks' bounds.
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"</TD>y", "</TD>\r\ny"},
+        {"</td>\ny", "</td>\r\n\ny"},
+        {"</T\tD>y", "</TD>\r\ny"},       // what was dropped no longer parts the tag
+        {"</T&nbsp;D>y", "</TD>\r\ny"},
+        {"<\t/TD>y", "</TD>\r\ny"},
+        {"&amp;</TABLE>y", "&</TABLE>\r\ny"},
+        {"😀</A>\r\ny", "?</A>\r\n\r\ny"},
+        {"é</SPAN>y", "?</SPAN>\r\ny"},
+        {"</TBODY></tr>z", "</TBODY>\r\n</tr>\r\nz"},
+        {"</Td>y<BR>", "</Td>y<BR>"},
+        {"a<input b>", "a\r\n<input b>"},
+    };
+    for (const auto& c : cases) {
+        for (int pad = 0; pad < 70; ++pad) {
+            PageParseState st;
+            Parse(st, QString(pad, u'x') + U(c.in));
+            ASSERT_EQ(st.PageHtml, QString(pad, u'x') + U(c.out)) << c.in << " after " << pad;
+        }
+    }
+}
+
 TEST_F(PageParserTest, ManyLineBreaksGrowThePage)
 {
     // Every closing tag gets two characters more: the text outgrows the
@@ -481,6 +507,57 @@ TEST_F(PageParserTest, ShortLayoutFillsTheMissingAmountsAndRemark)
     const FetchedUsageRow& normal = st.PageRows[0];
     EXPECT_EQ(normal.classCode, U("ＥＴＣ　割引　"));
     EXPECT_EQ(normal.vehicleNo, "");
+}
+
+TEST_F(PageParserTest, OddCellsGiveTheirValues)
+{
+    struct Case { const char* line; const char* vehicle; } cases[] = {
+        {"<TD class=meisaiValue>a<b</TD>", "a"},   // a "<" left open takes the closing tag along
+        {"<td class=meisaiValue>a<b</td>", "a"},
+        {"<TD class=meisaiValue>a<b</Td>", "a"},   // no tag that ends the line
+        {"<TD class=meisaiValue>a<b>c</b>d</TD>", "acd"},
+        {"<TD class=meisaiValue>a<</TD>", "a"},
+        {"<TD class=meisaiValue>品川 100 あ 12-34 ＡＢＣ,DEF</TD>", "品川100あ12-34ＡＢＣDEF"},
+        {"<TD class=meisaiValue>a&lt;b&gt;c</TD>", "a[b]c"},
+        {"<TD class=meisaiValue>&nbsp;</TD>", ""},
+        {"<TD class=\"meisaiValue\">x</TD>", "x"},
+    };
+    // A line of text right before a cell is no cell, wherever the two fall.
+    for (int pad = 0; pad < 40; ++pad) {
+        const QString row = RowHtml().replace(U("<TR>\n"), U("<TR>\nNote\n"));
+        const FetchedUsageRows rows = RowsOf(QString(pad, u'x') + u'\n' + row);
+        ASSERT_EQ(rows.size(), 1) << pad;
+        EXPECT_EQ(rows[0].vehicleNo, U("品川100あ1234")) << pad;
+    }
+    for (const auto& c : cases) {
+        QString row = RowHtml({{Vehicle, "@"}});
+        row.replace(U("<TD class=meisaiValue>@</TD>"), U(c.line));
+        const FetchedUsageRows rows = RowsOf(row);
+        ASSERT_EQ(rows.size(), 1) << c.line;
+        EXPECT_EQ(rows[0].vehicleNo, U(c.vehicle)) << c.line;
+        EXPECT_EQ(rows[0].cardNo, "1234********5678") << c.line;
+    }
+}
+
+TEST_F(PageParserTest, RowsRepeatingValuesKeepTheirOwn)
+{
+    // Rows share the values they repeat; a double quote of a row reads as
+    // "~" in that row's values only.
+    const FetchedUsageRows rows = RowsOf(
+        RowHtml({{Vehicle, "a"}}) + RowHtml({{Vehicle, "a"}}) + RowHtml({{Vehicle, "b\"c"}, {Paid, "500円"}})
+        + RowHtml({{Vehicle, "a"}, {EntryGate, "名古屋"}}) + RowHtml({{Vehicle, "1"}})
+        + RowHtml({{Vehicle, "b\"c"}, {EntryGate, "東京　"}, {Paid, "500円"}}));
+    QStringList vehicles, gates, paid, classes;
+    for (const FetchedUsageRow& r : rows) {
+        vehicles.append(r.vehicleNo);
+        gates.append(r.entryGate);
+        paid.append(r.tollPaid);
+        classes.append(r.classCode);
+    }
+    EXPECT_EQ(vehicles, QStringList({"a", "a", "b~c", "a", "1", "b~c"}));
+    EXPECT_EQ(gates, QStringList({U("東京"), U("東京"), U("東京"), U("名古屋"), U("東京"), U("東京")}));
+    EXPECT_EQ(paid, QStringList({"1000", "1000", "500", "1000", "1000", "500"}));
+    EXPECT_EQ(classes, QStringList({"1", "1", "1", "1", "1", "1"}));
 }
 
 TEST_F(PageParserTest, RowShapes)
