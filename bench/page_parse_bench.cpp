@@ -88,7 +88,10 @@ const PageParseState& afterSearchForm()
 }
 
 // The floor: one pass, character by character, telling tags from texts.
-qsizetype tokenise(const QString& page)
+// Its loop is short and its time hangs on where it starts against the
+// processor's fetch blocks: a function of its own on a fixed boundary, so
+// that code added elsewhere does not make the floor slower or faster.
+[[gnu::noinline, gnu::aligned(64)]] qsizetype tokenise(const QString& page)
 {
     qsizetype tags = 0, texts = 0;
     bool inTag = false, inText = false;
