@@ -374,21 +374,33 @@ inline BlockBits bitsOf16(__m128i a, __m128i b)
 }
 #endif
 
+#if defined(__SSE2__)
+// A block read in four parts of eight characters.
+struct BlockParts {
+    __m128i part[4];
+};
+
+// Copies the kBlock characters at p to `to`; what was read.
+inline BlockParts copyParts(const char16_t* p, char16_t* to)
+{
+    const __m128i* in = reinterpret_cast<const __m128i*>(p);
+    __m128i* out = reinterpret_cast<__m128i*>(to);
+    BlockParts read;
+    for (int k = 0; k < 4; ++k)
+        read.part[k] = _mm_loadu_si128(in + k);
+    for (int k = 0; k < 4; ++k)
+        _mm_storeu_si128(out + k, read.part[k]);
+    return read;
+}
+#endif
+
 // Copies the kBlock characters at p to `to`.
 inline void copyPlain(const char16_t* p, char16_t* to)
 {
 #if defined(__SSE2__)
-    // All read before any is written: the two may overlap.
-    const __m128i* in = reinterpret_cast<const __m128i*>(p);
-    __m128i* out = reinterpret_cast<__m128i*>(to);
-    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
-    const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
-    _mm_storeu_si128(out, a);
-    _mm_storeu_si128(out + 1, b);
-    _mm_storeu_si128(out + 2, c);
-    _mm_storeu_si128(out + 3, d);
+    copyParts(p, to);
 #else
-    std::memmove(to, p, kBlock * sizeof(char16_t));
+    std::memcpy(to, p, kBlock * sizeof(char16_t));
 #endif
 }
 
@@ -396,15 +408,8 @@ inline void copyPlain(const char16_t* p, char16_t* to)
 inline BlockBits copyBlock(const char16_t* p, char16_t* to)
 {
 #if defined(__SSE2__)
-    const __m128i* in = reinterpret_cast<const __m128i*>(p);
-    __m128i* out = reinterpret_cast<__m128i*>(to);
-    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
-    const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
-    _mm_storeu_si128(out, a);
-    _mm_storeu_si128(out + 1, b);
-    _mm_storeu_si128(out + 2, c);
-    _mm_storeu_si128(out + 3, d);
-    const BlockBits low = bitsOf16(a, b), high = bitsOf16(c, d);
+    const BlockParts read = copyParts(p, to);
+    const BlockBits low = bitsOf16(read.part[0], read.part[1]), high = bitsOf16(read.part[2], read.part[3]);
     return {low.special | high.special << 16, low.wide | high.wide << 16, low.greater | high.greater << 16,
             low.slash | high.slash << 16, low.anchors | high.anchors << 16};
 #else

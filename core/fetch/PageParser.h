@@ -85,7 +85,8 @@ public:
     {
         const quint64 characters = lines_[i].characters;
         // A cell line says its class right before its first ">".
-        if ((word == Word::MeisaiValue && (characters & kValueClass)) || (word == Word::MeisaiBiko && (characters & kBikoClass)))
+        if ((word == Word::MeisaiValue && (characters & kValueClass))
+            || (word == Word::MeisaiBiko && (characters & kBikoClass)))
             return true;
         // Most lines lack some character of the word.
         const quint64 bits = kWordBits[int(word)];
