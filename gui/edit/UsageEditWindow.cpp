@@ -11,7 +11,7 @@
 #include "core/text/Utf8Text.h"
 #include "gui/app/ProgramContext.h"
 #include "gui/edit/EditColumnWidth.h"
-#include "gui/main/MainWindowUi.h" // RecordNavigator
+#include "gui/widgets/RecordNavigator.h"
 #include "gui/main/MasterTablesBinding.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/DatePicker.h"

@@ -1,7 +1,7 @@
 #include "gui/widgets/DatasetBinding.h"
 
 #include "core/text/Sjis.h"
-#include "gui/main/MainWindowUi.h" // RecordNavigator
+#include "gui/widgets/RecordNavigator.h"
 #include "gui/widgets/DataGrid.h"
 #include "platform/Platform.h"
 #include "core/text/Utf8Text.h"
