@@ -986,13 +986,13 @@ inline void PageReading::addLine(qsizetype start, qsizetype size, quint64 charac
 namespace {
 
 // A word of the parsers, ASCII in lower case, with its characters' bits.
-struct WordSpec {
+struct SoughtWord {
     const char* text;
     qsizetype size;
     quint64 bits;
 };
 
-constexpr WordSpec spec(const char* text)
+constexpr SoughtWord sought(const char* text)
 {
     qsizetype n = 0;
     while (text[n])
@@ -1002,10 +1002,10 @@ constexpr WordSpec spec(const char* text)
 
 // In the order of PageReading::Word; the two kanji words are looked for
 // apart.
-constexpr WordSpec kWords[] = {
-    spec("href="), spec("hyojicard"), spec("pageno"), spec(""), spec("taisyoym"), spec("javascript"),
-    spec("onclick"), spec("gopage"), spec("submitpage"), spec("checkbox"), spec("ckb"), spec("normal2"),
-    spec("<h2"), spec("meisaicaption"), spec("meisaivalue"), spec("meisaivalue_biko"), spec("</table"),
+constexpr SoughtWord kWords[] = {
+    sought("href="), sought("hyojicard"), sought("pageno"), sought(""), sought("taisyoym"), sought("javascript"),
+    sought("onclick"), sought("gopage"), sought("submitpage"), sought("checkbox"), sought("ckb"), sought("normal2"),
+    sought("<h2"), sought("meisaicaption"), sought("meisaivalue"), sought("meisaivalue_biko"), sought("</table"),
 };
 
 } // namespace
@@ -1027,7 +1027,7 @@ bool PageReading::holds(qsizetype i, Word word) const
         break;
     }
     const Line& l = lines_[i];
-    const WordSpec& w = kWords[int(word)];
+    const SoughtWord& w = kWords[int(word)];
     const char16_t* b = reinterpret_cast<const char16_t*>(text_.constData()) + l.start;
     return ::holds(b, b + l.size, w.text, w.size);
 }
