@@ -1,5 +1,6 @@
 #include "core/fetch/FetchCompletion.h"
 
+#include "support/FetchedRowValues.h"
 #include "support/UsageDb.h"
 #include "core/fetch/PageParser.h"
 #include "core/text/CsvUtil.h"
@@ -15,27 +16,9 @@
 
 namespace {
 
-// One FetchedUsageRow; only what a case needs differs from the defaults.
-struct Row {
-    QString car = "12", card = "1111", date = "2024/03/01", time = "10:00";
-    QString in = "東京", out = "横浜", price = "1000", carType = "1", typeName = "普通車";
-    QString note = "", ndate = "2024/03/01", ntime = " 9:30", priceB = "1200", priceW = "200";
-    QString noteJ = "", remark = "";
+using Row = FetchedRowValues<3>;
 
-    FetchedUsageRow row() const
-    {
-        return {car, card, date, time, in, out, price, carType, typeName, note, ndate, ntime,
-                priceB, priceW, noteJ, remark};
-    }
-};
-
-FetchedUsageRows Rows(const std::vector<Row>& rows)
-{
-    FetchedUsageRows out;
-    for (const Row& r : rows)
-        out << r.row();
-    return out;
-}
+constexpr auto Rows = &Row::rows;
 
 QStringList Column(const FetchedUsageRows& rows, QString FetchedUsageRow::*field)
 {

@@ -1,5 +1,6 @@
 #include "core/fetch/UsageStore.h"
 
+#include "support/FetchedRowValues.h"
 #include "support/UsageDb.h"
 #include "support/TestUtil.h"
 
@@ -8,27 +9,9 @@
 
 namespace {
 
-// One FetchedUsageRow, with the values a statement row usually has.
-struct Row {
-    QString car = "12", card = "1111", date = "2024/05/01", time = "10:00";
-    QString in = "東京", out = "横浜", price = "1000", carType = "1", typeName = "普通車";
-    QString note = "", ndate = "2024/05/01", ntime = " 9:30", priceB = "1200", priceW = "200";
-    QString noteJ = "", remark = "";
+using Row = FetchedRowValues<5>;
 
-    FetchedUsageRow row() const
-    {
-        return {car, card, date, time, in, out, price, carType, typeName, note, ndate, ntime,
-                priceB, priceW, noteJ, remark};
-    }
-};
-
-FetchedUsageRows Rows(std::initializer_list<Row> rows)
-{
-    FetchedUsageRows out;
-    for (const Row& r : rows)
-        out << r.row();
-    return out;
-}
+constexpr auto Rows = &Row::rows;
 
 const QDateTime kFetch(QDate(2024, 5, 10), QTime(9, 15, 30, 789));
 
