@@ -11,11 +11,9 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -106,8 +104,7 @@ void HistoryPurgeDialog::FormCreate()
 int HistoryPurgeDialog::Execute()
 {
     adjustSize();
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    WindowLayout::CentreOnScreen(this);
     return exec();
 }
 

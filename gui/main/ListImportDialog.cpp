@@ -14,13 +14,11 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -161,8 +159,7 @@ bool ListImportDialog::Execute(const QString& table, QString& file)
         p->setVisible(p == panel);
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowLayout::CentreOnScreen(this);
     const int result = runModal ? runModal(*this) : exec();
     file = file_;
     return result == QDialog::Accepted;

@@ -13,7 +13,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +20,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
@@ -193,10 +191,7 @@ void MainWindowUi::BuildControls(QMainWindow* window)
     Pg_Main->setCurrentWidget(Tb_ShareMain);
 
     window->setFixedSize(kPagesWidth, kPagesHeight + StatusBar1->sizeHint().height());
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
+    WindowLayout::CentreOnScreen(window);
 }
 
 void MainWindowUi::BuildMainTab()

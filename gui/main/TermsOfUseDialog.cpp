@@ -5,13 +5,11 @@
 #include "core/text/Strings.h"
 #include "core/text/Utf8Text.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,10 +124,7 @@ TermsOfUseDialog::TermsOfUseDialog(QWidget* owner) : QDialog(owner)
 
     setFixedSize(600, 480);
     Mm_Kyodaku->setFocus();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    WindowLayout::CentreOnScreen(this);
 }
 
 void TermsOfUseDialog::replaceNames(const QString& makerName, const QString& contactAddress)

@@ -13,13 +13,11 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -104,8 +102,7 @@ int BillingWindow::Execute()
         return QDialog::Rejected;
     }
     adjustSize();
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    WindowLayout::CentreOnScreen(this);
     return exec();
 }
 

@@ -6,6 +6,7 @@
 #include "core/reports/runner/ReportCsv.h"
 #include "core/settings/SettingsKeys.h"
 #include "gui/reports/ReportPreview.h"
+#include "gui/widgets/WindowLayout.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QScreen>
 
 ReportProgressWindow::ReportProgressWindow(QWidget* parent) : QDialog(parent)
 {
@@ -44,8 +44,7 @@ void ReportProgressWindow::showTitle(const QString& title)
     Lb_Msg3->clear();
     if (QWidget* top = parentWidget() ? parentWidget()->window() : nullptr)
         setFont(top->font());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    WindowLayout::CentreOnScreen(this);
     show();
     QCoreApplication::processEvents();
 }

@@ -2,9 +2,12 @@
 
 #include "gui/widgets/DatePicker.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
+#include <QWidget>
 
 namespace WindowLayout {
 
@@ -41,6 +44,12 @@ MonthRow MakeMonthRow(QWidget* parent, const QString& monthLabel)
     m.row->addWidget(new QLabel(monthLabel, parent));
     m.row->addStretch();
     return m;
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    if (const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        window->move(s->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 } // namespace WindowLayout

@@ -33,4 +33,8 @@ struct MonthRow {
 };
 MonthRow MakeMonthRow(QWidget* parent, const QString& monthLabel);
 
+// Moves a window to the middle of the free area of its screen (the primary
+// one before it is shown), clear of the panel.
+void CentreOnScreen(QWidget* window);
+
 } // namespace WindowLayout
