@@ -27,6 +27,16 @@ public:
     std::function<void()> onComplete;
     std::function<void(const QString&)> beforeScript;
 
+    // Runs `f` too before each script, after what was already set to run.
+    void alsoBeforeScript(std::function<void(const QString&)> f)
+    {
+        beforeScript = [before = std::move(beforeScript), f = std::move(f)](const QString& code) {
+            if (before)
+                before(code);
+            f(code);
+        };
+    }
+
     void navigate(const QString& url) override { open(router ? router(url) : std::nullopt, true); }
     bool busy() override { return stuck; }
     ReadyState readyState() override { return stuck ? Loading : (current.isEmpty() ? Uninitialized : Complete); }

@@ -242,12 +242,10 @@ TEST_F(FetchRuns, AnInterruptedRunStoresOnlyWholeLoginsAndFails)
                 return U("p1of2");
             return route(what);
         };
-        auto before = fake->beforeScript;
-        fake->beforeScript = [before, &ending](const QString& code) {
-            before(code);
+        fake->alsoBeforeScript([&ending](const QString& code) {
             if (code.contains(U("pageNo=2")))
                 ending = true;
-        };
+        });
         return b;
     };
     EXPECT_EQ(run.Execute(r), platform::kTerminatedStatus);

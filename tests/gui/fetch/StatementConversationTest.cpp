@@ -307,12 +307,10 @@ TEST_F(WebGet, AnEndedProgramInterruptsTheLoginUnderWay)
                 return std::nullopt; // held by the service
             return route(what);
         };
-        auto before = fake->beforeScript;
-        fake->beforeScript = [before, &ending](const QString& code) {
-            before(code);
+        fake->alsoBeforeScript([&ending](const QString& code) {
             if (code.contains(U("pageNo=2")))
                 ending = true;
-        };
+        });
         return b;
     };
     req.logins = {{U("first"), U("pw"), U("")}, {U("second"), U("pw"), U("")}, {U("third"), U("pw"), U("")}};
