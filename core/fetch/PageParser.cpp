@@ -238,6 +238,31 @@ struct CharTable {
 };
 constexpr CharTable kChars;
 
+// Whether [b, e) holds an anchor letter. Reads up to eight characters
+// behind e.
+inline bool holdsAnchor(const char16_t* b, const char16_t* e)
+{
+#if defined(__SSE2__)
+    for (; b < e; b += 8) {
+        const __m128i lower = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi16(0x20));
+        const __m128i anchor = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(lower, _mm_set1_epi16('h')), _mm_cmpeq_epi16(lower, _mm_set1_epi16('k'))),
+            _mm_or_si128(_mm_cmpeq_epi16(lower, _mm_set1_epi16('o')), _mm_cmpeq_epi16(lower, _mm_set1_epi16('p'))));
+        unsigned at = unsigned(_mm_movemask_epi8(anchor));
+        if (e - b < 8)
+            at &= (1u << (2 * (e - b))) - 1;
+        if (at)
+            return true;
+    }
+    return false;
+#else
+    for (; b < e; ++b)
+        if (*b < 0x80 && isAnchor(*b))
+            return true;
+    return false;
+#endif
+}
+
 // The letters and signs of [p, e), as bits.
 quint64 asciiBits(const char16_t* p, const char16_t* e)
 {
@@ -892,11 +917,21 @@ PageReading::PageReading(const QString& bodyHtml)
 inline qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater)
 {
     static_assert(kAnchors == kAnchorLetters && kNul == kNulBit);
-    if (characters & kAnchorSeen)
-        return splitLine(start, end, characters & ~kAnchorSeen, firstGreater);
+    const char16_t* text = reinterpret_cast<const char16_t*>(text_.constData());
+    if (characters & kAnchorSeen) {
+        // The remark cell of a statement row names its class "meisaivalue_biko"
+        // before its first ">": letters that belong to no other word (no word
+        // but "taisyoym" ends with the start of that name, and its "o" stands
+        // before it). Such a line without other anchor letters is read as one
+        // without any.
+        const char16_t* const gt = text + start + firstGreater;
+        if (firstGreater < 0 || !(cellClass(gt, firstGreater) & kBikoClass)
+            || holdsAnchor(text + start, gt - 16) || holdsAnchor(gt + 1, text + end))
+            return splitLine(start, end, characters & ~kAnchorSeen, firstGreater);
+        characters &= ~kAnchorSeen;
+    }
     // Neither "onclick=" nor "<input" without an anchor letter. The letters
     // of a short line are told apart all the same: it costs little.
-    const char16_t* text = reinterpret_cast<const char16_t*>(text_.constData());
     const quint64 letters = end - start <= 8 ? asciiBits(text + start, text + end) : kAsciiBits & ~kAnchors;
     addLine(start, end - start, characters | letters, firstGreater);
     return end;
@@ -948,6 +983,20 @@ qsizetype PageReading::splitLine(qsizetype start, qsizetype end, quint64 charact
     return end + added;
 }
 
+// The class that the characters before a line's first ">" (at gt, `before`
+// characters from the line's start) name: kValueClass for "meisaivalue",
+// kValueClass | kBikoClass for "meisaivalue_biko" (either case), else 0.
+inline quint64 PageReading::cellClass(const char16_t* gt, qsizetype before)
+{
+    static constexpr Quad meis = quad("meis"), aiva = quad("aiva"), alue = quad("alue"), lue_ = quad("lue_"),
+                          biko = quad("biko");
+    if (before >= 11 && quadAt(gt - 4, alue) && quadAt(gt - 7, aiva) && quadAt(gt - 11, meis))
+        return kValueClass;
+    if (before >= 16 && quadAt(gt - 4, biko) && quadAt(gt - 8, lue_) && quadAt(gt - 12, aiva) && quadAt(gt - 16, meis))
+        return kValueClass | kBikoClass;
+    return 0;
+}
+
 // Keeps the line unless it holds only blanks and control characters.
 inline void PageReading::addLine(qsizetype start, qsizetype size, quint64 characters, qsizetype firstGreater)
 {
@@ -961,15 +1010,7 @@ inline void PageReading::addLine(qsizetype start, qsizetype size, quint64 charac
             return;
     }
     if (firstGreater >= 0 && firstGreater < (qsizetype(1) << (64 - kGreaterShift)) - 1) {
-        characters |= quint64(firstGreater + 1) << kGreaterShift;
-        const char16_t* gt = e - size + firstGreater;
-        static constexpr Quad meis = quad("meis"), aiva = quad("aiva"), alue = quad("alue"), lue_ = quad("lue_"),
-                              biko = quad("biko");
-        if (firstGreater >= 11 && quadAt(gt - 4, alue) && quadAt(gt - 7, aiva) && quadAt(gt - 11, meis))
-            characters |= kValueClass;
-        else if (firstGreater >= 16 && quadAt(gt - 4, biko) && quadAt(gt - 8, lue_) && quadAt(gt - 12, aiva)
-                 && quadAt(gt - 16, meis))
-            characters |= kValueClass | kBikoClass;
+        characters |= quint64(firstGreater + 1) << kGreaterShift | cellClass(e - size + firstGreater, firstGreater);
     }
     if (lineCount_ == lineCapacity_) {
         std::unique_ptr<Line[]> more(new Line[size_t(2 * lineCapacity_)]);
@@ -1682,6 +1723,25 @@ private:
     qsizetype row_ = -1;
 };
 
+// Every time NormalizeTimeInput gives, " 0:00" to "24:59", each followed by
+// a NUL as a string's data is.
+struct TimeTexts {
+    char16_t text[25 * 60][6] = {};
+    constexpr TimeTexts()
+    {
+        for (int h = 0; h < 25; ++h)
+            for (int m = 0; m < 60; ++m) {
+                char16_t* t = text[h * 60 + m];
+                t[0] = h < 10 ? u' ' : char16_t(u'0' + h / 10);
+                t[1] = char16_t(u'0' + h % 10);
+                t[2] = u':';
+                t[3] = char16_t(u'0' + m / 10);
+                t[4] = char16_t(u'0' + m % 10);
+            }
+    }
+};
+constexpr TimeTexts kTimes;
+
 // The values of the raw fields made into the fields of the last row, shared
 // with the rows before where they came before. The values of a special
 // record (see RawFields) are made afresh and shared with none.
@@ -1740,13 +1800,13 @@ public:
         return ok;
     }
 
-    // Times are made afresh: they seldom come again.
+    // A plain time is one of the day's: its text comes from a table made
+    // once, which every row shares without copying.
     void time(Field field, QStringView raw)
     {
         QString& to = row_->*kMember[field];
-        char16_t t[5];
-        if (plainTime(raw, t)) {
-            to = QStringView(t, 5).toString();
+        if (const char16_t* t = plainTime(raw)) {
+            to = QString::fromRawData(reinterpret_cast<const QChar*>(t), 5);
         } else {
             to = raw.toString();
             if (to.isEmpty() || !NormalizeTimeInput(to))
@@ -1889,29 +1949,25 @@ private:
         return QDate::isValid(v[0], v[1], v[2]) && v[0] >= thisYear_ - 100 && v[0] <= thisYear_ + 100;
     }
 
-    // "h:mm" or "hh:mm" of a valid time, in NormalizeTimeInput's form.
-    static bool plainTime(QStringView t, char16_t* out)
+    // "h:mm" or "hh:mm" of a valid time: its text in NormalizeTimeInput's
+    // form, or null.
+    static const char16_t* plainTime(QStringView t)
     {
         const qsizetype n = t.size();
         if ((n != 4 && n != 5) || t[n - 3] != u':')
-            return false;
+            return nullptr;
         int h = 0, m = 0;
         for (qsizetype i = 0; i < n; ++i) {
             if (i == n - 3)
                 continue;
             const char16_t c = t[i].unicode();
             if (c < u'0' || c > u'9')
-                return false;
+                return nullptr;
             (i < n - 3 ? h : m) = (i < n - 3 ? h : m) * 10 + (c - u'0');
         }
         if (h > 24 || m > 59)
-            return false;
-        out[0] = h < 10 ? u' ' : char16_t(u'0' + h / 10);
-        out[1] = char16_t(u'0' + h % 10);
-        out[2] = u':';
-        out[3] = char16_t(u'0' + m / 10);
-        out[4] = char16_t(u'0' + m % 10);
-        return true;
+            return nullptr;
+        return kTimes.text[h * 60 + m];
     }
 
     const NameValueList& cardMap_;

@@ -130,6 +130,7 @@ private:
     qsizetype splitLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater);
     void addLine(qsizetype start, qsizetype size, quint64 characters, qsizetype firstGreater);
     bool holds(qsizetype i, Word word) const;
+    static quint64 cellClass(const char16_t* gt, qsizetype before);
 
     static const quint64 kWordBits[];
 
