@@ -343,8 +343,10 @@ constexpr quint64 fourOf(const char (&s)[5])
          | quint64(quint8(s[3])) << 48;
 }
 
-// The page is read in blocks of this many characters.
-constexpr qsizetype kBlock = 32;
+// The page is read in blocks of this many characters, one bit each in a
+// BlockMask.
+constexpr qsizetype kBlock = 64;
+using BlockMask = quint64;
 // What can be read behind a line at one go: eight characters.
 constexpr qsizetype kTail = 8;
 // Room kept free behind the text written so far: a block, and the line
@@ -356,11 +358,11 @@ constexpr qsizetype kRoom = 4 * kBlock;
 // among them, "&" and ";"), those from DEL up, ">", "/" and the anchor
 // letters.
 struct BlockBits {
-    quint32 special = 0;
-    quint32 wide = 0;
-    quint32 greater = 0;
-    quint32 slash = 0;
-    quint32 anchors = 0;
+    BlockMask special = 0;
+    BlockMask wide = 0;
+    BlockMask greater = 0;
+    BlockMask slash = 0;
+    BlockMask anchors = 0;
 };
 
 // Copies the n characters at p (n at most kBlock) to `to`; their bits.
@@ -370,11 +372,11 @@ inline BlockBits copyTail(const char16_t* p, char16_t* to, qsizetype n)
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = p[k];
         to[k] = c;
-        bits.special |= quint32(c < 0x0E || c == u'&' || c == u';') << k;
-        bits.wide |= quint32(c >= 0x7F) << k;
-        bits.greater |= quint32(c == u'>') << k;
-        bits.slash |= quint32(c == u'/') << k;
-        bits.anchors |= quint32(c < 0x80 && isAnchor(c)) << k;
+        bits.special |= BlockMask(c < 0x0E || c == u'&' || c == u';') << k;
+        bits.wide |= BlockMask(c >= 0x7F) << k;
+        bits.greater |= BlockMask(c == u'>') << k;
+        bits.slash |= BlockMask(c == u'/') << k;
+        bits.anchors |= BlockMask(c < 0x80 && isAnchor(c)) << k;
     }
     return bits;
 }
@@ -393,16 +395,14 @@ inline BlockBits bitsOf16(__m128i a, __m128i b)
     const __m128i anchor = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('h')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('k'))),
         _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('o')), _mm_cmpeq_epi8(lower, _mm_set1_epi8('p'))));
-    return {quint32(_mm_movemask_epi8(special)), quint32(_mm_movemask_epi8(wide)),
-            quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('>')))),
-            quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('/')))), quint32(_mm_movemask_epi8(anchor))};
+    const auto mask = [](__m128i v) { return BlockMask(unsigned(_mm_movemask_epi8(v))); };
+    return {mask(special), mask(wide), mask(_mm_cmpeq_epi8(c, _mm_set1_epi8('>'))),
+            mask(_mm_cmpeq_epi8(c, _mm_set1_epi8('/'))), mask(anchor)};
 }
-#endif
 
-#if defined(__SSE2__)
-// A block read in four parts of eight characters.
+// A block read in parts of eight characters.
 struct BlockParts {
-    __m128i part[4];
+    __m128i part[kBlock / 8];
 };
 
 // Copies the kBlock characters at p to `to`; what was read.
@@ -411,9 +411,9 @@ inline BlockParts copyParts(const char16_t* p, char16_t* to)
     const __m128i* in = reinterpret_cast<const __m128i*>(p);
     __m128i* out = reinterpret_cast<__m128i*>(to);
     BlockParts read;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kBlock / 8; ++k)
         read.part[k] = _mm_loadu_si128(in + k);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kBlock / 8; ++k)
         _mm_storeu_si128(out + k, read.part[k]);
     return read;
 }
@@ -434,9 +434,16 @@ inline BlockBits copyBlock(const char16_t* p, char16_t* to)
 {
 #if defined(__SSE2__)
     const BlockParts read = copyParts(p, to);
-    const BlockBits low = bitsOf16(read.part[0], read.part[1]), high = bitsOf16(read.part[2], read.part[3]);
-    return {low.special | high.special << 16, low.wide | high.wide << 16, low.greater | high.greater << 16,
-            low.slash | high.slash << 16, low.anchors | high.anchors << 16};
+    BlockBits bits;
+    for (int k = 0; k < kBlock / 16; ++k) {
+        const BlockBits b = bitsOf16(read.part[2 * k], read.part[2 * k + 1]);
+        bits.special |= b.special << 16 * k;
+        bits.wide |= b.wide << 16 * k;
+        bits.greater |= b.greater << 16 * k;
+        bits.slash |= b.slash << 16 * k;
+        bits.anchors |= b.anchors << 16 * k;
+    }
+    return bits;
 #else
     return copyTail(p, to, kBlock);
 #endif
@@ -712,16 +719,18 @@ PageReading::PageReading(const QString& bodyHtml)
         // break: one with a "/" two to six characters before it in the page
         // ("</", a name of one to five letters), unless characters were
         // dropped on the line.
-        quint32 events = bits.special;
-        for (quint32 wide = bits.wide; wide; wide &= wide - 1) {
+        BlockMask events = bits.special;
+        for (BlockMask wide = bits.wide; wide; wide &= wide - 1) {
             const int k = std::countr_zero(wide);
             const char16_t c = s[k];
-            events |= quint32(~copied[c / 64] >> (c % 64) & 1) << k;
+            events |= BlockMask(~copied[c / 64] >> (c % 64) & 1) << k;
         }
-        quint32 closers = bits.greater;
+        BlockMask closers = bits.greater;
         if (lastDrop <= lineStart) {
-            const quint64 slashes = quint64(bits.slash) << 8 | slashesBefore(src, s);
-            closers &= quint32((slashes << 2 | slashes << 3 | slashes << 4 | slashes << 5 | slashes << 6) >> 8);
+            const BlockMask slashes = bits.slash;
+            const BlockMask before = slashesBefore(src, s);
+            closers &= (slashes << 2 | slashes << 3 | slashes << 4 | slashes << 5 | slashes << 6)
+                     | (before << 2 | before << 3 | before << 4 | before << 5 | before << 6) >> 8;
         }
         events |= closers;
 
@@ -730,7 +739,7 @@ PageReading::PageReading(const QString& bodyHtml)
         const auto findFirstGreater = [&](int k) {
             if (firstGreater >= 0 || k >= kBlock)
                 return;
-            const quint32 later = bits.greater & (~quint32(0) << k);
+            const BlockMask later = bits.greater & (~BlockMask(0) << k);
             if (later) {
                 firstGreaterAt = std::countr_zero(later);
                 firstGreater = base + firstGreaterAt - lineStart;
@@ -738,10 +747,10 @@ PageReading::PageReading(const QString& bodyHtml)
         };
         findFirstGreater(0);
         // The anchor letters not yet given to a line.
-        quint32 anchors = bits.anchors;
+        BlockMask anchors = bits.anchors;
         // Those up to k go to the line under way.
         const auto takeAnchors = [&](int k) {
-            const quint32 upTo = (quint32(2) << k) - 1;
+            const BlockMask upTo = (BlockMask(2) << k) - 1;
             if (anchors & upTo)
                 characters |= kAnchorSeen;
             anchors &= ~upTo;
@@ -810,7 +819,7 @@ PageReading::PageReading(const QString& bodyHtml)
                 // A line break of the page's own right after it ends an
                 // empty line.
                 if (k + 1 < size && s[k + 1] == u'\n') {
-                    events &= ~(quint32(2) << k);
+                    events &= ~(BlockMask(2) << k);
                     startLine(end + 3);
                     findFirstGreater(k + 2);
                 } else {
