@@ -1863,9 +1863,7 @@ public:
         if (!looked_ || label != lastLabel_) {
             looked_ = true;
             lastLabel_ = label.toString();
-            const int i = cardMap_.indexOfName(lastLabel_);
-            // A card number of the card map may hold a double quote.
-            lastCard_ = i < 0 ? lastLabel_ : noQuotes(cardMap_.valueAt(i));
+            lastCard_ = cardOf(lastLabel_);
         }
         row_->cardNo = QString(lastCard_);
     }
@@ -1905,6 +1903,22 @@ private:
         }
         if (keepLast)
             last.note(raw, rowIndex_);
+    }
+
+    // The card number of the card map behind the label, else the label. A
+    // page names a few cards, each in many rows: they are looked up once.
+    QString cardOf(const QString& label)
+    {
+        if (!label.isEmpty())
+            for (const auto& [known, card] : cards_)
+                if (known == label)
+                    return card;
+        const int i = cardMap_.indexOfName(label);
+        // A card number of the card map may hold a double quote.
+        QString card = i < 0 ? label : noQuotes(cardMap_.valueAt(i));
+        if (!label.isEmpty())
+            cards_.append({label, card});
+        return card;
     }
 
     static QString decimal(QStringView raw)
@@ -1986,6 +2000,7 @@ private:
     const int thisYear_;
     bool looked_ = false;
     QString lastLabel_, lastCard_;
+    QList<std::pair<QString, QString>> cards_; // label, card number
     ValueCache cache_;
     LastValue last_[kFields];
 };
