@@ -926,21 +926,11 @@ PageReading::PageReading(const QString& bodyHtml)
 inline qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater)
 {
     static_assert(kAnchors == kAnchorLetters && kNul == kNulBit);
-    const char16_t* text = reinterpret_cast<const char16_t*>(text_.constData());
-    if (characters & kAnchorSeen) {
-        // The remark cell of a statement row names its class "meisaivalue_biko"
-        // before its first ">": letters that belong to no other word (no word
-        // but "taisyoym" ends with the start of that name, and its "o" stands
-        // before it). Such a line without other anchor letters is read as one
-        // without any.
-        const char16_t* const gt = text + start + firstGreater;
-        if (firstGreater < 0 || !(cellClass(gt, firstGreater) & kBikoClass)
-            || holdsAnchor(text + start, gt - 16) || holdsAnchor(gt + 1, text + end))
-            return splitLine(start, end, characters & ~kAnchorSeen, firstGreater);
-        characters &= ~kAnchorSeen;
-    }
+    if (characters & kAnchorSeen)
+        return splitLine(start, end, characters & ~kAnchorSeen, firstGreater);
     // Neither "onclick=" nor "<input" without an anchor letter. The letters
     // of a short line are told apart all the same: it costs little.
+    const char16_t* text = reinterpret_cast<const char16_t*>(text_.constData());
     const quint64 letters = end - start <= 8 ? asciiBits(text + start, text + end) : kAsciiBits & ~kAnchors;
     addLine(start, end - start, characters | letters, firstGreater);
     return end;
@@ -952,6 +942,17 @@ inline qsizetype PageReading::endLine(qsizetype start, qsizetype end, quint64 ch
 qsizetype PageReading::splitLine(qsizetype start, qsizetype end, quint64 characters, qsizetype firstGreater)
 {
     const char16_t* line = reinterpret_cast<const char16_t*>(text_.constData());
+    // The remark cell of a statement row names its class "meisaivalue_biko"
+    // before its first ">": letters that belong to no other word (no word
+    // but "taisyoym" ends with the start of that name, and its "o" stands
+    // before it). Such a line without other anchor letters is read as one
+    // without any (and is longer than eight characters).
+    const char16_t* const gt = line + start + firstGreater;
+    if (firstGreater >= 0 && (cellClass(gt, firstGreater) & kBikoClass) && !holdsAnchor(line + start, gt - 16)
+        && !holdsAnchor(gt + 1, line + end)) {
+        addLine(start, end - start, characters | (kAsciiBits & ~kAnchors), firstGreater);
+        return end;
+    }
     characters |= asciiBits(line + start, line + end);
 
     QVarLengthArray<qsizetype, 8> breaks;
