@@ -1775,6 +1775,10 @@ public:
     // A value kept as the page has it.
     void plain(Field field, QStringView raw, bool special)
     {
+        if (raw.isEmpty() && !special) {
+            row_->*kMember[field] = emptyOrNull(raw);
+            return;
+        }
         place(field, ValueCache::Plain, raw, special, [](QStringView v) { return v.toString(); });
     }
 
@@ -1827,6 +1831,10 @@ public:
     // ZenToHan, then TrimRightZen.
     void text(Field field, QStringView raw, bool special)
     {
+        if (raw.isEmpty() && !special) {
+            row_->*kMember[field] = emptyOrNull(raw);
+            return;
+        }
         if (special) {
             row_->*kMember[field] = TrimRightZen(ZenToHan(raw.toString()));
             return;
@@ -1920,6 +1928,14 @@ private:
         if (!label.isEmpty())
             cards_.append({label, card});
         return card;
+    }
+
+    // An empty text as a string: null when it is null. Most remarks are
+    // empty; the empty string is shared without a count.
+    static QString emptyOrNull(QStringView raw)
+    {
+        static const QString empty(reinterpret_cast<const QChar*>(u""), 0);
+        return raw.isNull() ? QString() : empty;
     }
 
     static QString decimal(QStringView raw)
