@@ -723,7 +723,8 @@ PageReading::PageReading(const QString& bodyHtml)
         for (BlockMask wide = bits.wide; wide; wide &= wide - 1) {
             const int k = std::countr_zero(wide);
             const char16_t c = s[k];
-            events |= BlockMask(~copied[c / 64] >> (c % 64) & 1) << k;
+            // Its bit is the lowest of `wide`.
+            events |= (copied[c / 64] >> (c % 64) & 1) ? 0 : wide & (0 - wide);
         }
         BlockMask closers = bits.greater;
         if (lastDrop <= lineStart) {
