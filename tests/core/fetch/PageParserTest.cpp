@@ -165,7 +165,7 @@ TEST_F(PageParserTest, LineBreaksWhereverTheTagsFallOnThePage)
         {"a<input b>", "a\r\n<input b>"},
     };
     for (const auto& c : cases) {
-        for (int pad = 0; pad < 70; ++pad) {
+        for (int pad = 0; pad < 140; ++pad) {
             PageParseState st;
             Parse(st, QString(pad, u'x') + U(c.in));
             ASSERT_EQ(st.PageHtml, QString(pad, u'x') + U(c.out)) << c.in << " after " << pad;
@@ -284,6 +284,12 @@ TEST_F(PageParserTest, LinkLinesGiveTheirKeys)
          {"YM202403=submitPage(\"frm\",\"/etc/R?nextfunc=1032000000&taisyoYM=202403\");"}},
         {"<A onclick=\"m('taisyoYM=202403&amp;x=1');\">a</A>\n<A onclick=\"m('taisyoYM=202403&amp;x=2');\">b</A>",
          {"YM202403=m(\"taisyoYM=202403&x=2\");"}},
+        // in a statement row's remark cell: its class names no link
+        {"<TD class=meisaiValue_biko>深夜割引<BR></TD>", {}},
+        {"<TD class=meisaiValue_biko><A class=x href=\"/a\">a</A></TD>", {"LINK_x=/a"}},
+        {"<TD class=meisaiValue_biko><A href=\"#\" onclick=\"submitPage('frm','/etc/R?nextfunc=1032000000&amp;pageNo=2');\">次頁</A></TD>",
+         {"LINK_meisaiValue_biko=#", "NEXT=submitPage(\"frm\",\"/etc/R?nextfunc=1032000000&pageNo=2\");"}},
+        {"<TD class=meisaiValue_biko onclick=\"chgSyaryo();\">x</TD>", {"CSYARYO=chgSyaryo();"}},
         // no link
         {"<P>javascript を有効にしてください</P>", {}},
         {"<A onclick=\"goLINK_top();\">x</A>", {"="}},
@@ -537,6 +543,22 @@ TEST_F(PageParserTest, OddCellsGiveTheirValues)
         EXPECT_EQ(rows[0].vehicleNo, U(c.vehicle)) << c.line;
         EXPECT_EQ(rows[0].cardNo, "1234********5678") << c.line;
     }
+}
+
+TEST_F(PageParserTest, CardLabelsComingBackKeepTheirCards)
+{
+    // Each label of a page is looked up once; a label that comes back after
+    // another reads the same card, one the card map lacks stays as it is.
+    PageParseState st;
+    st.CardMap = NameValueList(QStringList{"1234********5678=1234567890125678", "9876********4321=9876543210984321"});
+    Parse(st, PageOf(RowHtml({{Card, "1234********5678"}}) + RowHtml({{Card, "9876********4321"}})
+                     + RowHtml({{Card, "5555********0000"}}) + RowHtml({{Card, "1234********5678"}})
+                     + RowHtml({{Card, "9876********4321"}}) + RowHtml({{Card, "5555********0000"}})));
+    QStringList cards;
+    for (const FetchedUsageRow& r : st.PageRows)
+        cards.append(r.cardNo);
+    EXPECT_EQ(cards, QStringList({"1234567890125678", "9876543210984321", "5555********0000", "1234567890125678",
+                                  "9876543210984321", "5555********0000"}));
 }
 
 TEST_F(PageParserTest, RowsRepeatingValuesKeepTheirOwn)
