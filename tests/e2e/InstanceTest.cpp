@@ -4,6 +4,7 @@
 #include "support/TestUtil.h"
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <QFile>
 #include <QProcess>
@@ -11,9 +12,65 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
+
+// The names made in a folder, in the order they appear: files created there
+// and files moved or linked into it.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder)
+        : fd_(::inotify_init1(IN_CLOEXEC))
+    {
+        if (fd_ >= 0
+            && ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FolderWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+    bool valid() const { return fd_ >= 0; }
+
+    // The next name made; empty when none came within MS.
+    QString nextName(int ms)
+    {
+        while (pending_.isEmpty()) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, ms) <= 0)
+                return QString();
+            alignas(inotify_event) char buf[4096];
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0)
+                return QString();
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                if (e->len > 0)
+                    pending_ << QFile::decodeName(e->name);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        return pending_.takeFirst();
+    }
+
+private:
+    int fd_;
+    QStringList pending_;
+};
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
 
 class TwoProcesses : public ::testing::Test {
 protected:
@@ -103,44 +160,85 @@ TEST_F(TwoProcesses, SecondStartIsRefusedAndWaitingStartFollows)
     EXPECT_FALSE(QFile::exists(marker())) << "the ended run releases its marker";
 }
 
-TEST_F(TwoProcesses, ClearSwitchRecoversAfterACrash)
+// "/AC" is for a run that hangs: its process lives on, so its marker holds
+// until a start with "/AC" takes the instance over.
+TEST_F(TwoProcesses, ClearSwitchTakesOverFromAHungRun)
 {
-    // A marker left behind by a crashed run.
-    QDir().mkpath(runtimeDir() + QStringLiteral("/tolvex"));
-    QFile stale(marker());
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.close();
+    QProcess hung;
+    start(hung, {});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(marker()); })) << "first instance never claimed";
+    ::kill(pid_t(hung.processId()), SIGSTOP);
 
     QProcess refused;
     start(refused, {QStringLiteral("/R"), QStringLiteral("/DS=1")});
     ASSERT_TRUE(refused.waitForFinished(20000));
     EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_TRUE(runLog().contains(U("①重複起動"))) << runLog().toStdString();
 
     QProcess cleared;
     start(cleared, {QStringLiteral("/AC"), QStringLiteral("/R"), QStringLiteral("/DS=1")});
     ASSERT_TRUE(cleared.waitForFinished(20000));
     EXPECT_EQ(cleared.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(runLog().count(U("①重複起動")), 1);
     EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
+
+    ::kill(pid_t(hung.processId()), SIGKILL);
+    ASSERT_TRUE(hung.waitForFinished(20000));
 }
 
-// A killed instance leaves its marker behind; the marker names a process
-// that is gone, so the next scheduled run starts without "/AC".
+// A run killed at any moment of its claim leaves nothing that keeps the next
+// scheduled run from starting without "/AC". Each case kills the first run
+// the moment the k-th name appears in the marker folder (the kill follows the
+// folder's event at once, while the claim is still under way), up to the
+// marker's own name.
 TEST_F(TwoProcesses, KilledInstanceDoesNotLockOutTheNextRun)
 {
-    QProcess first;
-    start(first, {});
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(marker()); })) << "first instance never claimed";
-    ::kill(pid_t(first.processId()), SIGKILL);
-    ASSERT_TRUE(first.waitForFinished(20000));
-    ASSERT_TRUE(QFile::exists(marker())) << "a killed process cannot clean up";
+    const QString folder = QFileInfo(marker()).absolutePath();
+    const QString markerName = QFileInfo(marker()).fileName();
+    const QStringList unattended{QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")};
 
-    QProcess next;
-    start(next, {QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")});
-    ASSERT_TRUE(next.waitForFinished(30000));
-    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
-    EXPECT_FALSE(runLog().contains(U("①重複起動"))) << runLog().toStdString();
-    EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
-    EXPECT_FALSE(QFile::exists(marker()));
+    // What a clean run leaves in the folder.
+    QProcess clean;
+    start(clean, unattended);
+    ASSERT_TRUE(clean.waitForFinished(30000));
+    const QStringList cleanFolder = folderEntries(folder);
+    ASSERT_FALSE(cleanFolder.contains(markerName));
+
+    bool markerReached = false;
+    for (int k = 1; !markerReached && k <= 10; ++k) {
+        SCOPED_TRACE(QStringLiteral("killed at name %1").arg(k).toStdString());
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
+        FolderWatch watch(folder);
+        ASSERT_TRUE(watch.valid());
+
+        QProcess first;
+        start(first, {});
+        QString name;
+        for (int seen = 0; seen < k && name != markerName; ++seen) {
+            name = watch.nextName(20000);
+            ASSERT_FALSE(name.isEmpty()) << "the first run made only " << seen << " names";
+        }
+        ::kill(pid_t(first.processId()), SIGKILL);
+        ASSERT_TRUE(first.waitForFinished(20000));
+        markerReached = name == markerName;
+        if (markerReached) {
+            ASSERT_TRUE(QFile::exists(marker())) << "a killed process cannot clean up";
+        }
+
+        const qsizetype logged = runLog().size();
+        QProcess next;
+        start(next, unattended);
+        ASSERT_TRUE(next.waitForFinished(30000));
+        EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+        const QString log = runLog().mid(logged);
+        EXPECT_FALSE(log.contains(U("①重複起動"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(U(",\"----- end -----\"\r\n"))) << log.toStdString();
+        EXPECT_EQ(folderEntries(folder), cleanFolder) << "the next run leaves what a clean run leaves";
+    }
+    EXPECT_TRUE(markerReached) << "the marker's name never appeared";
 }
 
 // Without a session's runtime folder the marker lives in a private folder
