@@ -41,10 +41,14 @@ namespace {
 
 // How long a marker that names no process may still be a claim being made
 // (an earlier version of the program made the file first and filled it
-// after). This version never leaves such a marker: one that is older is what
-// a run killed in the middle of that left behind, or a power cut before the
-// file reached the disk, and it must not keep a scheduled run out.
-constexpr qint64 kUnreadableMarkerGraceSecs = 10;
+// after, within a moment). This version never leaves such a marker: an older
+// one is what a run killed in the middle of that left behind, or a power cut
+// before the file reached the disk, and it must not keep a scheduled run out.
+constexpr qint64 kUnreadableMarkerGraceMs = 3000;
+
+// A file being made that names a live process but is older than this was
+// left by a process whose number has since been reused.
+constexpr qint64 kClaimLeftoverMs = 3600 * 1000;
 
 // How long a claim waits for another start's claim to finish.
 constexpr int kClaimLockWaitMs = 5000;
@@ -54,11 +58,15 @@ QString errnoText(int e)
     return QString::fromLocal8Bit(std::strerror(e));
 }
 
-qint64 ageSecs(const struct stat& st)
+qint64 ageMs(const struct stat& st)
 {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 ms = (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000
+        + (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
     // A clock set back makes a file look younger than it is: its distance
     // from now counts, either way.
-    return std::llabs(qint64(::time(nullptr)) - qint64(st.st_mtime));
+    return std::llabs(ms);
 }
 
 struct ProcessState {
@@ -121,9 +129,9 @@ QString claimStem(const QString& base)
 }
 
 // Files being made by placeWhole are named ".<name>.<pid>.<random>.claim"
-// beside their target. One whose maker has ended (or that is older than any
-// claim takes) is a leftover of a killed process and goes; every one does
-// when the caller knows that no other claim of the name is under way.
+// beside their target. One whose maker has ended is a leftover of a killed
+// process and goes; every one does when the caller knows that no other claim
+// of the name is under way.
 void removeLeftoverClaims(const QString& dir, const QString& base, bool noneUnderWay)
 {
     const QString prefix = QLatin1Char('.') + claimStem(base) + QLatin1Char('.');
@@ -140,7 +148,7 @@ void removeLeftoverClaims(const QString& dir, const QString& base, bool noneUnde
         if (::lstat(file.constData(), &st) != 0)
             continue;
         const bool makerGone = ok && pid != qint64(::getpid()) && !processState(pid).running;
-        if (noneUnderWay || !ok || makerGone || ageSecs(st) > kUnreadableMarkerGraceSecs)
+        if (noneUnderWay || !ok || makerGone || ageMs(st) > kClaimLeftoverMs)
             ::unlink(file.constData());
     }
 }
@@ -353,7 +361,7 @@ private:
         bool ok = false;
         const qint64 pid = parts.value(0).toLongLong(&ok);
         if (!ok || pid <= 0)
-            return ageSecs(st) > kUnreadableMarkerGraceSecs ? Marker::Stale : Marker::Held;
+            return ageMs(st) > kUnreadableMarkerGraceMs ? Marker::Stale : Marker::Held;
         const QByteArray boot = parts.value(2);
         if (!boot.isEmpty() && !bootId().isEmpty() && boot != bootId())
             return Marker::Stale;

@@ -2,6 +2,7 @@
 #include "core/text/Sjis.h"
 
 #include "support/TestUtil.h"
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -239,6 +240,25 @@ TEST_F(TwoProcesses, KilledInstanceDoesNotLockOutTheNextRun)
         EXPECT_EQ(folderEntries(folder), cleanFolder) << "the next run leaves what a clean run leaves";
     }
     EXPECT_TRUE(markerReached) << "the marker's name never appeared";
+}
+
+// An earlier version made its marker first and filled it after; one killed
+// in between left an empty marker, which must not keep scheduled runs out.
+TEST_F(TwoProcesses, AnEmptyMarkerOfAnEarlierVersionLocksNobodyOut)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(marker()).absolutePath()));
+    QFile empty(marker());
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    empty.close();
+
+    QProcess next;
+    start(next, {QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(runLog().contains(U("①重複起動"))) << runLog().toStdString();
+    EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
+    EXPECT_FALSE(QFile::exists(marker()));
 }
 
 // Without a session's runtime folder the marker lives in a private folder
