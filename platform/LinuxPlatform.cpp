@@ -246,8 +246,9 @@ public:
     bool exists(const QString& name) override
     {
         const QString p = path(name);
-        if (judge(p) != Marker::Stale)
-            return QFileInfo::exists(p);
+        const Marker found = judge(p);
+        if (found != Marker::Stale)
+            return found == Marker::Held;
         ClaimLock lock(lockPath(name));
         if (lock.busy())
             return true;

@@ -77,6 +77,8 @@ class TwoProcesses : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A scheduled fetch of one day.
+    const QStringList unattended{QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")};
 
     void SetUp() override
     {
@@ -127,14 +129,26 @@ protected:
         }
         return all;
     }
+    // A scheduled run after whatever went before: it gets past the instance
+    // check and runs to its end (with no login registered there is nothing
+    // to fetch).
+    void expectTheNextRunStarts()
+    {
+        const qsizetype logged = runLog().size();
+        QProcess next;
+        start(next, unattended);
+        ASSERT_TRUE(next.waitForFinished(30000));
+        EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+        const QString log = runLog().mid(logged);
+        EXPECT_FALSE(log.contains(U("①重複起動"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(U(",\"----- end -----\"\r\n"))) << log.toStdString();
+    }
 };
 
 } // namespace
 
 TEST_F(TwoProcesses, SecondStartIsRefusedAndWaitingStartFollows)
 {
-    const QStringList unattended{QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")};
-
     QProcess first;
     start(first, {});
     ASSERT_TRUE(waitFor([&] { return QFile::exists(marker()); })) << "first instance never claimed";
@@ -196,7 +210,6 @@ TEST_F(TwoProcesses, KilledInstanceDoesNotLockOutTheNextRun)
 {
     const QString folder = QFileInfo(marker()).absolutePath();
     const QString markerName = QFileInfo(marker()).fileName();
-    const QStringList unattended{QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")};
 
     // What a clean run leaves in the folder.
     QProcess clean;
@@ -229,14 +242,7 @@ TEST_F(TwoProcesses, KilledInstanceDoesNotLockOutTheNextRun)
             ASSERT_TRUE(QFile::exists(marker())) << "a killed process cannot clean up";
         }
 
-        const qsizetype logged = runLog().size();
-        QProcess next;
-        start(next, unattended);
-        ASSERT_TRUE(next.waitForFinished(30000));
-        EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
-        const QString log = runLog().mid(logged);
-        EXPECT_FALSE(log.contains(U("①重複起動"))) << log.toStdString();
-        EXPECT_TRUE(log.contains(U(",\"----- end -----\"\r\n"))) << log.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectTheNextRunStarts());
         EXPECT_EQ(folderEntries(folder), cleanFolder) << "the next run leaves what a clean run leaves";
     }
     EXPECT_TRUE(markerReached) << "the marker's name never appeared";
@@ -252,12 +258,7 @@ TEST_F(TwoProcesses, AnEmptyMarkerOfAnEarlierVersionLocksNobodyOut)
     ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     empty.close();
 
-    QProcess next;
-    start(next, {QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")});
-    ASSERT_TRUE(next.waitForFinished(30000));
-    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
-    EXPECT_FALSE(runLog().contains(U("①重複起動"))) << runLog().toStdString();
-    EXPECT_TRUE(runLog().contains(U(",\"----- end -----\"\r\n")));
+    ASSERT_NO_FATAL_FAILURE(expectTheNextRunStarts());
     EXPECT_FALSE(QFile::exists(marker()));
 }
 
@@ -276,7 +277,7 @@ TEST_F(TwoProcesses, ForeignMarkerFolderIsRefusedWithAMessage)
     env.insert(QStringLiteral("TMPDIR"), tmpDir);
 
     QProcess refused;
-    start(refused, {QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")});
+    start(refused, unattended);
     ASSERT_TRUE(refused.waitForFinished(30000));
     EXPECT_EQ(refused.exitCode(), 1);
     EXPECT_TRUE(runLog().contains(U("他のユーザーのフォルダです"))) << runLog().toStdString();
@@ -287,7 +288,6 @@ TEST_F(TwoProcesses, ForeignMarkerFolderIsRefusedWithAMessage)
 // and releases its marker; the database stays usable for the next run.
 TEST_F(TwoProcesses, ASignalDuringTheStartUpEnds143AndReleasesTheMarker)
 {
-    const QStringList unattended{QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")};
     const QString db = dataFolder() + QStringLiteral("/TOLVEXDT.FDB");
     struct Case { const char* what; QStringList args; bool atDatabase; } cases[] = {
         {"a window, once the marker is taken", {}, false},
@@ -343,7 +343,7 @@ TEST_F(TwoProcesses, ASignalEndsTheWaitForAPredecessor)
     start(first, {});
     ASSERT_TRUE(waitFor([&] { return QFile::exists(marker()); })) << "first instance never claimed";
     QProcess waiting;
-    start(waiting, {QStringLiteral("/W"), QStringLiteral("/R"), QStringLiteral("/DR=20240101,20240101")});
+    start(waiting, QStringList{QStringLiteral("/W")} + unattended);
     ASSERT_TRUE(waitFor([&] { return CatchesSigterm(waiting.processId()); }));
     ::kill(pid_t(waiting.processId()), SIGTERM);
     ASSERT_TRUE(waiting.waitForFinished(10000)) << "the wait goes on for minutes";
